@@ -1,0 +1,200 @@
+// Binary image of the grid: exact round trip, damaged images refused.
+#include "platform/grid/TKVGridStore.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <functional>
+
+namespace {
+
+// Everything a store shows, compared field by field so that a failure names
+// what differs.
+void ExpectSameGrid(const TKVGridStore& aA, const TKVGridStore& aB)
+{
+    ASSERT_EQ(aA.AllColCount(), aB.AllColCount());
+    ASSERT_EQ(aA.AllRowCount(), aB.AllRowCount());
+    EXPECT_EQ(aA.FixedRows(), aB.FixedRows());
+    EXPECT_EQ(aA.FixedCols(), aB.FixedCols());
+    EXPECT_EQ(aA.WordWrap(), aB.WordWrap());
+    EXPECT_EQ(aA.SuppressedRows(), aB.SuppressedRows());
+    EXPECT_EQ(aA.SuppressedColumns(), aB.SuppressedColumns());
+    EXPECT_EQ(aA.HiddenRows(), aB.HiddenRows());
+    EXPECT_EQ(aA.HiddenColumns(), aB.HiddenColumns());
+    EXPECT_EQ(aA.NumHiddenRows(), aB.NumHiddenRows());
+    EXPECT_EQ(aA.NodeRows(), aB.NodeRows());
+    EXPECT_EQ(aA.Merges(), aB.Merges());
+    for (int c = 0; c < aA.AllColCount(); ++c)
+        EXPECT_EQ(aA.SavedColWidth(c), aB.SavedColWidth(c)) << "col " << c;
+    for (int r = 0; r < aA.AllRowCount(); ++r) {
+        EXPECT_EQ(aA.SavedRowHeight(r), aB.SavedRowHeight(r)) << "row " << r;
+        if (aA.IsNode(r)) {
+            EXPECT_EQ(aA.GetNodeSpan(r), aB.GetNodeSpan(r));
+            EXPECT_EQ(aA.GetNodeState(r), aB.GetNodeState(r));
+        }
+        for (int c = 0; c < aA.AllColCount(); ++c) {
+            EXPECT_EQ(aA.GetCellsEx(c, r), aB.GetCellsEx(c, r)) << c << "," << r;
+            EXPECT_TRUE(aA.CellLook(c, r) == aB.CellLook(c, r)) << c << "," << r;
+        }
+    }
+}
+
+struct TImageCase {
+    const char* FName;
+    int FCols;
+    int FRows;
+    std::function<void(TKVGridStore&)> FFill;
+};
+
+class GridImage : public ::testing::TestWithParam<TImageCase> {};
+
+TEST_P(GridImage, RoundTripReproducesTheGrid)
+{
+    const TImageCase& tc = GetParam();
+    TKVGridStore source(tc.FCols, tc.FRows);
+    tc.FFill(source);
+    const QByteArray image = source.SaveToBinary();
+
+    TKVGridStore target(3, 3);
+    target.SetCellsEx(1, 1, QStringLiteral("old content"));
+    target.SetColors(2, 2, clRed);
+    target.AddNode(0, 2);
+    target.LoadFromBinary(image);
+    ExpectSameGrid(source, target);
+    EXPECT_EQ(target.SaveToBinary(), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridImage,
+    ::testing::Values(
+        TImageCase{"EmptyGrid", 0, 0, [](TKVGridStore&) {}},
+        TImageCase{"EmptyCells", 4, 3, [](TKVGridStore&) {}},
+        TImageCase{"TextsWithLineBreaksAndNonLatin", 3, 3,
+                   [](TKVGridStore& g) {
+                       g.SetCellsEx(0, 0, QStringLiteral("Zeile 1\r\nZeile 2\nZeile 3"));
+                       g.SetCellsEx(1, 0, QStringLiteral("Maßnahme Ä ö ü €€€€"));
+                       g.SetCellsEx(2, 1, QStringLiteral("Привет 安全功能 ελληνικά"));
+                       g.SetCellsEx(0, 2, QString::fromUtf8("emoji \xF0\x9F\x98\x80 end"));
+                       QString lone = QStringLiteral("lone ");
+                       lone.append(QChar(0xD800));
+                       g.SetCellsEx(1, 2, lone);
+                       g.SetCellsEx(2, 2, QString(QChar(0)) + QStringLiteral("nul"));
+                   }},
+        TImageCase{"LooksSizesFixedArea", 4, 5,
+                   [](TKVGridStore& g) {
+                       g.SetFixedRows(2);
+                       g.SetFixedCols(1);
+                       g.SetWordWrap(true);
+                       g.SetColors(0, 0, clLime);
+                       g.SetFontColors(1, 0, clRed);
+                       g.SetFontStyles(1, 0, efsBold | efsUnderline);
+                       g.SetFontNames(2, 0, QStringLiteral("DejaVu Sans"));
+                       g.SetFontSizes(2, 0, 14);
+                       g.SetAlignments(3, 1, ehaRight);
+                       g.SetVAlignments(3, 1, evaBottom);
+                       g.SetWordWraps(0, 3, true);
+                       g.SetRotated(1, 1, true);
+                       g.SetComments(2, 4, QStringLiteral("Kommentar\nzweite Zeile"));
+                       g.SetColors(3, 4, clNone);
+                       g.SetColWidths(0, 0);
+                       g.SetColWidths(3, 300);
+                       g.SetRowHeights(4, 77);
+                       g.MergeCells(1, 0, 3, 1);
+                   }},
+        TImageCase{"SuppressionHidingNodes", 3, 9,
+                   [](TKVGridStore& g) {
+                       for (int r = 0; r < 9; ++r)
+                           g.SetCellsEx(0, r, QString::number(r));
+                       g.SuppressRow(0);
+                       g.SuppressColumn(2);
+                       g.HideRow(8);
+                       g.HideColumn(1);
+                       g.AddNode(1, 3);
+                       g.AddNode(5, 2);
+                       g.ContractNode(5);
+                   }}),
+    [](const auto& aInfo) { return std::string(aInfo.param.FName); });
+
+class DamagedImage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TKVGridStore source(3, 4);
+        source.SetCellsEx(0, 0, QStringLiteral("Titel"));
+        source.SetCellsEx(2, 3, QStringLiteral("Zelle mit Ü"));
+        source.SetColors(1, 1, clYellow);
+        source.AddNode(1, 2);
+        FImage = source.SaveToBinary();
+
+        FGrid.SetCellsEx(0, 0, QStringLiteral("kept"));
+        FGrid.SetColors(1, 1, clAqua);
+        FGrid.SuppressRow(1);
+        FBefore = FGrid.SaveToBinary();
+    }
+    void ExpectRefused(const QByteArray& aImage)
+    {
+        EXPECT_THROW(FGrid.LoadFromBinary(aImage), EKVGridImage);
+        EXPECT_EQ(FGrid.SaveToBinary(), FBefore);
+        EXPECT_EQ(FGrid.GetCellsEx(0, 0), QStringLiteral("kept"));
+    }
+    QByteArray FImage;
+    QByteArray FBefore;
+    TKVGridStore FGrid{2, 2};
+};
+
+TEST_F(DamagedImage, EveryTruncationIsRefused)
+{
+    for (qsizetype n = 0; n < FImage.size(); ++n) {
+        SCOPED_TRACE(n);
+        ExpectRefused(FImage.left(n));
+    }
+}
+
+TEST_F(DamagedImage, FlippedBytesAndGarbageAreRefused)
+{
+    for (qsizetype i = 0; i < FImage.size(); ++i) {
+        SCOPED_TRACE(i);
+        QByteArray bad = FImage;
+        bad[i] = char(bad[i] ^ 0x5A);
+        ExpectRefused(bad);
+    }
+    ExpectRefused(QByteArray("not an image at all"));
+    ExpectRefused(FImage + QByteArray(1, '\0'));
+}
+
+}  // namespace
+
+namespace {
+
+// Damage behind an intact checksum: the reader itself must catch it, never
+// crash, and on refusal leave the grid as it was.
+TEST_F(DamagedImage, StructuralDamageBehindAValidChecksumIsCaught)
+{
+    int refused = 0;
+    for (qsizetype i = 5; i + 4 < FImage.size(); ++i) {
+        for (unsigned char value : {0x00, 0x7F, 0x80, 0xFF}) {
+            QByteArray bad = FImage.left(FImage.size() - 4);
+            bad[i] = char(value);
+            const quint32 crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(bad.constData()), uInt(bad.size())));
+            for (int k = 0; k < 4; ++k)
+                bad.append(char((crc >> (8 * k)) & 0xFF));
+            TKVGridStore grid(2, 2);
+            grid.SetCellsEx(1, 1, QStringLiteral("kept"));
+            const QByteArray before = grid.SaveToBinary();
+            try {
+                grid.LoadFromBinary(bad);
+                // Accepted: what was read must itself be a consistent grid.
+                TKVGridStore copy(1, 1);
+                copy.LoadFromBinary(grid.SaveToBinary());
+                EXPECT_EQ(copy.SaveToBinary(), grid.SaveToBinary());
+            } catch (const EKVGridImage&) {
+                ++refused;
+                EXPECT_EQ(grid.SaveToBinary(), before);
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+}  // namespace
