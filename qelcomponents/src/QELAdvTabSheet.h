@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+// One page of a tab control: a named page whose client area hosts a window
+// (a table window is embedded here). The caption is what the tab shows.
+class TQELAdvTabSheet : public QWidget {
+    Q_OBJECT
+public:
+    TQELAdvTabSheet(const QString &aName, const QString &aCaption, QWidget *aParent = nullptr);
+
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString &aCaption);
+
+    // Places aWidget as the page's only content, aligned to the client area.
+    void SetContent(QWidget *aWidget);
+    QWidget *Content() const { return FContent; }
+
+signals:
+    void CaptionChanged(const QString &aCaption);
+
+private:
+    QString FCaption;
+    QVBoxLayout *FLayout;
+    QWidget *FContent = nullptr;
+};

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "src/common/KVEnums.h"
+#include "src/shell/FKALVORAAbs.h"
+#include "src/shell/KVShellState.h"
+
+#include <QList>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStackedWidget;
+class QStatusBar;
+class QTabWidget;
+class QTextBrowser;
+class QToolBar;
+class TQELAdvTabSheet;
+
+// The main window: menus, tool bar, the tab of every project table, the
+// start page while no project is open, and the status bar.
+class TfrmKALVORAMain : public TFormKALVORAAbs {
+    Q_OBJECT
+public:
+    explicit TfrmKALVORAMain(QWidget *aParent = nullptr);
+    ~TfrmKALVORAMain() override;
+
+    // --- Shell state ------------------------------------------------------
+    TKVShellState &State() { return FState; }
+    const TKVShellState &State() const { return FState; }
+    QString RoleName(int aRoleNumber) const;
+    QString PhaseName(int aPhase) const;
+    QString AccessRightName(int aRight) const;
+
+    // --- Caption, status bar, start page -----------------------------------
+    QString ApplicationTitle() const;
+    void SetCaptionandPanels();
+    void SetWorkingDirectoryInGUI(const QString &aFolder);
+    void SetClipboardInGUI(const QString &aText);
+    void SetGridChangedInGUI(bool aChanged);
+    void ResetGridChangedInGUI();
+    QString StatusPanelText(int aPanel) const;
+    // Loads the read-me page of the GUI language; raises EKVError when the
+    // page cannot be read.
+    void ReloadStartPage();
+    // Language code of the start page: the first of "DE", "EN" that occurs
+    // as "_" + code in the GUI language file name; "DE" otherwise.
+    static QString StartPageLanguage(const QString &aLanguageFileName);
+    void ShowAllFormsInPageControl();
+    void CloseGUI();
+
+    // --- Commands -----------------------------------------------------------
+    void EnableControls(TCtrlsEnable aState);
+    void UpdateUndoRedoState();
+    QAction *Command(const QString &aName) const;
+    QMenu *Menu(const QString &aName) const;
+    QList<QAction *> RecentFileActions() const { return ListRecentFileActions; }
+
+    // --- Tabs ---------------------------------------------------------------
+    QTabWidget *PageControl() const { return FPageControl; }
+    TQELAdvTabSheet *TabSheet(int aIndex) const;
+    int TabCount() const;
+    bool StartPageVisible() const;
+    QTextBrowser *StartPage() const { return FStartPage; }
+
+    // --- Unrecoverable errors -----------------------------------------------
+    // Closes the project without saving once the failing operation has
+    // unwound; a request while one is pending is ignored.
+    void RequestProjectCloseAfterError(const QString &aMessage);
+    bool FatalProjectClosePending() const { return FFatalProjectClosePending; }
+
+    // Sends the close request to the helper program's windows.
+    static void CloseNetCheckWindows();
+
+protected:
+    void AfterFormShow() override;
+    QRect DefaultPlacement() const override;
+    void closeEvent(QCloseEvent *aEvent) override;
+
+private:
+    void CreateCommands();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateTabs();
+    void ConnectHandlers();
+    void SetCommandEnabled(QAction *aAction, bool aEnabled);
+    void SetStatusPanel(int aPanel, const QString &aText);
+    void LoadCatalogNames();
+    void DoFatalProjectClose();
+    void DiscardProject();
+    void HelpShellOpen(int aMessage);
+
+    // Fields in the order the window declares them.
+    QWidget *FFormReport = nullptr;
+    bool FReportIsShowing = false;
+    bool FReportOnGenerate = false;
+    QWidget *FFormOptions = nullptr;
+    bool FFatalProjectClosePending = false;
+    QString FFatalProjectErrorMessage;
+    QObject *FProjectHistory = nullptr;
+    QList<QAction *> ListRecentFileActions;
+    TQELAdvTabSheet *ExitPage = nullptr;
+
+    TKVShellState FState;
+    QStringList FRoleNames;   // index 1..9
+    QStringList FPhaseNames;  // index 1..6
+    QStringList FRightNames;  // index 0..17
+    bool FStartupSplashDone = false;
+
+    QMenuBar *FMenuBar = nullptr;
+    QToolBar *FToolBar = nullptr;
+    QStatusBar *FStatusBar = nullptr;
+    QList<QLabel *> FStatusPanels;
+    QStackedWidget *FClient = nullptr;
+    QTabWidget *FPageControl = nullptr;
+    QTextBrowser *FStartPage = nullptr;
+    QList<QAction *> FCommands;
+    QList<QMenu *> FMenus;
+    QList<QAction *> FCommandsWithHandler;
+};
+
+// The main window while it exists (none before creation and after freeing).
+TfrmKALVORAMain *gMainWindow();
+
+// Unrecoverable project error: with a main window, requests the discard-close
+// and aborts the current operation silently (EAbort); without one, shows the
+// message (or message 7404 when empty), ends the program and aborts.
+[[noreturn]] void gFatalProjectError(const QString &aMessage);

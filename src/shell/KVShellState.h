@@ -1,0 +1,28 @@
+#pragma once
+
+#include "src/common/KVEnums.h"
+
+#include <QString>
+
+// What the shell knows about the open project and the user; one instance,
+// owned by the main window.
+struct TKVShellState {
+    QString ProjectFileName;   // full path of the open workbook, empty when none
+    QString ProjectFolder;     // its folder, with trailing separator
+    QString BackupFileName;
+    QString LockFileName;
+    QString OwnerFileName;
+    bool ReadOnlyMode = false;
+    bool TablesUpdatedWhileLoading = false;
+    bool WorkbookVersionIsOwn = true; // false: the workbook may only be saved under a new name
+    int PageBeforeJump = -1;
+    int CurrentRole = cRoleNumberReadOnly;
+    int RoleMask = cRoleMaskReadOnly;
+    int CurrentPhase = epExpert;
+    bool LoggedIn = false;
+    bool PasswordPrompt = false;
+    QString UserText;
+    bool CloseCancelled = false;
+
+    bool ProjectOpen() const { return !ProjectFileName.isEmpty(); }
+};

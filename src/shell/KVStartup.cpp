@@ -1,0 +1,134 @@
+#include "src/shell/KVStartup.h"
+
+#include "qelcomponents/src/QELGlobalFont.h"
+#include "qelcomponents/src/QELProxyStyle.h"
+#include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/Configurator/KVRegistry.h"
+#include "src/common/KVGlobalFunc.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVLibraryNames.h"
+#include "src/settings/KVMessages.h"
+#include "src/shell/FKALVORAMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+const QString cOptionDataFile = QStringLiteral("KV_ConfigOptions.dat");
+
+// The file name as the user finds it below the program folder.
+QString Displayed(const QString &aFile)
+{
+    const QString program = gGetProgramFolder();
+    QString f = aFile;
+    if (f.startsWith(program))
+        f = f.mid(program.size());
+    return QDir::toNativeSeparators(f);
+}
+} // namespace
+
+QString gStartErrorText()
+{
+    return QStringLiteral("Error Starting KALVORA!\r\n\r\nNot all relevant files were found.\r\n"
+                          "Please check, if all necessary files are installed in the directory where "
+                          "KALVORA.exe is located:\r\n\r\n");
+}
+
+QStringList gMissingInstallationFiles()
+{
+    QStringList missing;
+    const QString messageLibrary = gTextLibraryFile(
+        gReadRegString(QStringLiteral("lang"), QStringLiteral("LngDLL"), gDefaultMessageLibraryName(), true));
+    if (!QFileInfo::exists(messageLibrary))
+        missing << Displayed(messageLibrary);
+    if (!QFileInfo::exists(gGetProgramFolder() + cOptionDataFile))
+        missing << cOptionDataFile;
+    return missing;
+}
+
+bool gCheckInstallation()
+{
+    const QStringList missing = gMissingInstallationFiles();
+    if (missing.isEmpty())
+        return true;
+    QString text = gStartErrorText();
+    for (const QString &f : missing)
+        text += f + QStringLiteral("\r\n");
+    gShowError(text);
+    return false;
+}
+
+void gApplyOptionFonts()
+{
+    TQELGlobalFontSettings &g = gGlobalFontSettings();
+    try {
+        const TKVConfigMgr &cfg = gCfgMgr();
+        g.FontName = cfg.DefaultFont;
+        g.ContentFontName = cfg.DefaultContentFont;
+        g.FontSize = cfg.DefaultFontSize;
+        g.ContentFontSize = cfg.DefaultFontContentSize;
+        g.FontOffset = cfg.DefaultFontOffset;
+        g.ContentFontOffset = cfg.DefaultFontContentOffset;
+    } catch (...) {
+        g = TQELGlobalFontSettings{QStringLiteral("Arial"), QStringLiteral("Tahoma"), 10, 10, 0, 0};
+    }
+}
+
+bool gReadFirstStartFlag() { return gReadRegBool(QStringLiteral("startup"), QStringLiteral("FirstStart"), true, true); }
+
+void gSetupLanguage()
+{
+    gUnloadLibraries();
+    gReadRegString(QStringLiteral("lang"), QStringLiteral("LngFile"), QStringLiteral("language\\Lang_DE.Lng"), true);
+    gSetMessageLibraryName(
+        gReadRegString(QStringLiteral("lang"), QStringLiteral("LngDLL"), gDefaultMessageLibraryName(), true));
+}
+
+bool gLoadProjectTexts()
+{
+    if (QFileInfo::exists(gTextLibraryFile(gProjectLibraryName())) && gLoadProjectTextLibrary())
+        return true;
+    gShowError(QStringLiteral("Language File could not be loaded!"));
+    return false;
+}
+
+void gFinalizeProgram()
+{
+    gSetDialogShutdown(true);
+    gUnloadLibraries();
+    gFinalizeCfgMgr();
+}
+
+int gRunKALVORA(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("QEL"));
+    QApplication::setApplicationName(QStringLiteral("KALVORA"));
+    QApplication::setApplicationVersion(gGetFullVersion());
+
+    if (!gCheckInstallation())
+        return 1;
+    gApplyOptionFonts();
+    gReadFirstStartFlag();
+    gSetupLanguage();
+
+    int result = 0;
+    {
+        std::unique_ptr<TfrmKALVORAMain> main;
+        try {
+            main = std::make_unique<TfrmKALVORAMain>();
+        } catch (const std::exception &e) {
+            gShowError(QString::fromUtf8(e.what()));
+            gFinalizeProgram();
+            return 1;
+        }
+        gSetupApplicationHints();
+        gLoadProjectTexts();
+        main->show();
+        result = app.exec();
+    }
+    gFinalizeProgram();
+    return result;
+}

@@ -1,0 +1,63 @@
+#include "tests/support/KVScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Describe(const TMessageDlgRequest &aRequest)
+{
+    return QStringLiteral("type %1: \"%2\"").arg(int(aRequest.Type)).arg(aRequest.Text);
+}
+
+// Installed for the whole run: no test may show a box it did not script.
+class TUnexpectedBoxes : public IMessageDlgResponder {
+public:
+    int Respond(const TMessageDlgRequest &aRequest) override
+    {
+        ADD_FAILURE() << "Unexpected message box " << Describe(aRequest).toStdString();
+        return mrCancel;
+    }
+};
+
+class TDialogEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { gSetMessageDlgResponder(&FUnexpected); }
+    void TearDown() override { gSetMessageDlgResponder(nullptr); }
+
+private:
+    TUnexpectedBoxes FUnexpected;
+};
+
+const bool gRegistered = (::testing::AddGlobalTestEnvironment(new TDialogEnvironment), true);
+
+} // namespace
+
+TScriptedDialogs::TScriptedDialogs() : FPrevious(gSetMessageDlgResponder(this)) { (void)gRegistered; }
+
+TScriptedDialogs::~TScriptedDialogs()
+{
+    gSetMessageDlgResponder(FPrevious);
+    EXPECT_TRUE(FAnswers.isEmpty()) << FAnswers.size() << " scripted answer(s) were never asked for";
+}
+
+TScriptedDialogs &TScriptedDialogs::Answer(int aModalResult)
+{
+    FAnswers.append(aModalResult);
+    return *this;
+}
+
+QString TScriptedDialogs::OnlyText() const
+{
+    EXPECT_EQ(FShown.size(), 1);
+    return FShown.isEmpty() ? QString() : FShown.first().Text;
+}
+
+int TScriptedDialogs::Respond(const TMessageDlgRequest &aRequest)
+{
+    FShown.append(aRequest);
+    if (FAnswers.isEmpty()) {
+        ADD_FAILURE() << "Message box without a scripted answer: " << Describe(aRequest).toStdString();
+        return mrCancel;
+    }
+    return FAnswers.takeFirst();
+}
