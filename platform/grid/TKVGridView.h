@@ -1,0 +1,187 @@
+// The grid's Qt view: draws a TKVGridStore (fixed rows and columns stay in
+// place while the rest scrolls; suppressed rows and columns take no space;
+// node buttons for groups; per-cell colours, fonts, alignment, wrap and
+// rotation; merged cells) and turns input into store operations and owner
+// events. Painting walks only the visible rows and columns.
+//
+// In-place editing: the owner chooses the editor of each cell through
+// OnGetEditorType and fills its combo list through OnGetEditorProp (calling
+// ClearComboString/AddComboString). Fixed cells are not edited unless
+// OnCanEditCell allows it. A committed value is registered in the bound
+// undo list, written to the store and reported through OnCellsChanged.
+//
+// All cell coordinates in the events are real indices.
+#pragma once
+
+#include "platform/grid/KVGridTypes.h"
+#include "platform/grid/TKVGridSearchFooter.h"
+
+#include <QAbstractScrollArea>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
+class QMouseEvent;
+class TKVGridClipboard;
+class TKVGridEditor;
+class TKVGridStore;
+class TKVGridUndoList;
+
+class TKVGridView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // A view with a store of its own.
+    explicit TKVGridView(QWidget* aParent = nullptr);
+    // A view of a store owned elsewhere (which must outlive the view).
+    explicit TKVGridView(TKVGridStore& aStore, QWidget* aParent = nullptr);
+    ~TKVGridView() override;
+
+    TKVGridStore& Store() { return *FStore; }
+    const TKVGridStore& Store() const { return *FStore; }
+    TKVGridClipboard& Clipboard() { return *FClipboard; }
+    TKVGridSearchFooter& SearchFooter() { return *FSearchFooter; }
+    void SetUndoList(TKVGridUndoList* aUndoList);
+    TKVGridUndoList* UndoList() const { return FUndoList; }
+
+    // ---- geometry ------------------------------------------------------------
+    // The cell under a viewport point; false outside the cells.
+    bool MouseToCell(const QPoint& aPos, int& aCol, int& aRow) const;
+    // The viewport rectangle of a cell (empty when not visible).
+    QRect CellRect(int aCol, int aRow) const;
+    int TopRow() const;        // first scrollable row shown (real)
+    int LeftCol() const;       // first scrollable column shown (real)
+    void SetTopRow(int aRow);
+    void SetLeftCol(int aCol);
+    void ScrollToCell(int aCol, int aRow);
+    // Real rows/columns drawn by the last paint (for tests of the drawing cost).
+    int LastPaintedCellCount() const { return FLastPaintedCells; }
+
+    // ---- editing ---------------------------------------------------------------
+    void ClearComboString();
+    void AddComboString(const QString& aText);
+    const QStringList& ComboStrings() const { return FComboItems; }
+    // Open the editor the owner chooses for the cell; false when none.
+    bool EditCell(int aCol, int aRow, const QString& aTypedText = QString());
+    bool IsEditing() const { return FEditor != nullptr; }
+    TGridEditorType EditorType() const;
+    QWidget* InplaceEditor() const;         // the widget over the cell, or null
+    int EditCol() const { return FEditCol; }
+    int EditRow() const { return FEditRow; }
+    void CommitEditor();                    // write the value and close
+    void CancelEditor();                    // close without writing
+
+    TGridEditorType DefaultEditor() const { return FDefaultEditor; }
+    void SetDefaultEditor(TGridEditorType aType) { FDefaultEditor = aType; }
+    QString DateFormat() const { return FDateFormat; }
+    void SetDateFormat(const QString& aFormat) { FDateFormat = aFormat; }
+    QString DateTimeFormat() const { return FDateTimeFormat; }
+    void SetDateTimeFormat(const QString& aFormat) { FDateTimeFormat = aFormat; }
+    // The memo drop-down: width, word wrap state (the footer's check box) and caption.
+    int MemoWidth() const { return FMemoWidth; }
+    void SetMemoWidth(int aWidth) { FMemoWidth = aWidth; }
+    bool MemoWordWrap() const { return FMemoWordWrap; }
+    void SetMemoWordWrap(bool aOn) { FMemoWordWrap = aOn; }
+    void SetMemoWordWrapCaption(const QString& aCaption) { FMemoWordWrapCaption = aCaption; }
+
+    // ---- search footer ----------------------------------------------------------
+    void ShowSearchFooter();
+    void HideSearchFooter();
+
+    // ---- owner events ---------------------------------------------------------------
+    std::function<void(int aCol, int aRow, TGridEditorType& aType)> OnGetEditorType;
+    std::function<void(int aCol, int aRow)> OnGetEditorProp;
+    std::function<void(int aCol, int aRow, bool& aCanEdit)> OnCanEditCell;
+    std::function<void(int aCol, int aRow, QString& aValue, bool& aValid)> OnCellValidate;
+    std::function<void(const TGridRect& aCells)> OnCellsChanged;
+    std::function<void(int aCol, int aRow)> OnClickCell;
+    std::function<void(int aCol, int aRow)> OnDblClickCell;
+    std::function<void(int aCol, int aRow)> OnRightClickCell;
+    std::function<void(int aCol, int aRow)> OnFixedCellClick;
+    std::function<void(int aCol, int aRow, int aIndex, const QString& aText)> OnComboChange;
+    std::function<void(int aCol, int aRow)> OnComboDropDown;
+    std::function<void(int aCol, int aRow)> OnComboCloseUp;
+    std::function<void(int aCol, int aRow, const QString& aText)> OnEditChange;
+    std::function<void(bool aOn)> OnMemoWordWrapChanged;
+    // Keys reach the owner first; setting aHandled stops the grid's own handling.
+    std::function<void(QKeyEvent* aEvent, bool& aHandled)> OnKeyDown;
+    std::function<void(QMouseEvent* aEvent, int aCol, int aRow, bool& aHandled)> OnMouseDown;
+    std::function<void(QMouseEvent* aEvent, int aCol, int aRow)> OnMouseMove;
+    std::function<void(QMouseEvent* aEvent, int aCol, int aRow)> OnMouseUp;
+    std::function<void(int aCol)> OnColumnSized;
+    std::function<void(int aRow)> OnRowSized;
+    std::function<void()> OnScroll;
+
+    // The handlers input reaches (public so that owners and tests can drive
+    // the grid exactly as the mouse and keyboard do).
+    void HandleMousePress(QMouseEvent* aEvent);
+    void HandleMouseMove(QMouseEvent* aEvent);
+    void HandleMouseRelease(QMouseEvent* aEvent);
+    void HandleDoubleClick(QMouseEvent* aEvent);
+    void HandleKeyPress(QKeyEvent* aEvent);
+
+protected:
+    void paintEvent(QPaintEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
+    void scrollContentsBy(int aDx, int aDy) override;
+    void mousePressEvent(QMouseEvent* aEvent) override;
+    void mouseMoveEvent(QMouseEvent* aEvent) override;
+    void mouseReleaseEvent(QMouseEvent* aEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+    void Init();
+    void StoreChanged(unsigned aChanges);
+    void EnsureLayout() const;
+    void UpdateScrollBars();
+    int RowAt(int aY) const;
+    int ColAt(int aX) const;
+    int RowTop(int aRow) const;     // viewport y of the row's top
+    int ColLeft(int aCol) const;
+    bool NodeButtonHit(int aCol, int aRow, const QPoint& aPos) const;
+    QRect NodeButtonRect(const QRect& aCell) const;
+    void PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect& aRect, bool aFixed);
+    void PositionEditor();
+    void CloseEditor(bool aCommit);
+    void MoveCurrent(int aDCol, int aDRow);
+    int NextShownRow(int aRow, int aStep) const;
+    int NextShownCol(int aCol, int aStep) const;
+
+    std::unique_ptr<TKVGridStore> FOwnStore;
+    TKVGridStore* FStore;
+    std::unique_ptr<TKVGridClipboard> FClipboard;
+    TKVGridSearchFooter* FSearchFooter = nullptr;
+    TKVGridUndoList* FUndoList = nullptr;
+    int FSubscription = 0;
+
+    // Offsets of every row/column edge (size = count + 1), rebuilt lazily
+    // after a layout change; sizes of suppressed/hidden ones are 0.
+    mutable std::vector<int> FRowEdges;
+    mutable std::vector<int> FColEdges;
+    mutable bool FLayoutValid = false;
+
+    std::unique_ptr<TKVGridEditor> FEditor;
+    QObject* FComboPopup = nullptr;         // list of an open combo editor
+    int FEditCol = -1;
+    int FEditRow = -1;
+    QString FEditOriginal;
+    QStringList FComboItems;
+    TGridEditorType FDefaultEditor = eedNormal;
+    QString FDateFormat = QStringLiteral("dd.MM.yyyy");
+    QString FDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+    int FMemoWidth = 300;
+    bool FMemoWordWrap = true;
+    QString FMemoWordWrapCaption;
+
+    // Sizing by dragging a border in the fixed area.
+    int FSizingCol = -1;
+    int FSizingRow = -1;
+    int FSizingStart = 0;
+    int FSizingOrigin = 0;
+
+    int FLastPaintedCells = 0;
+};
