@@ -177,7 +177,7 @@ void TfrmKALVORAMain::CreateMenus()
             } else if (name.startsWith(QLatin1String("menu:"))) {
                 QAction *head = Command(name.mid(5));
                 QMenu *sub = menu->addMenu(head->text());
-                sub->setObjectName(QStringLiteral("mnu") + name.mid(5 + 3));
+                sub->setObjectName(QStringLiteral("mnu") + name.mid(5 + 6)); // actDirX -> mnuX
                 sub->menuAction()->setObjectName(head->objectName() + QStringLiteral("Menu"));
                 connect(head, &QAction::changed, sub,
                         [sub, head] { sub->menuAction()->setText(head->text()), sub->setEnabled(head->isEnabled()); });

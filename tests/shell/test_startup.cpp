@@ -1,0 +1,147 @@
+// Program start: installation check, language, project texts, version.
+#include "src/common/KVGlobalFunc.h"
+#include "src/common/KVSingleton.h"
+#include "src/Configurator/KVRegistry.h"
+#include "src/settings/KVMessages.h"
+#include "src/shell/KVExternalLaunch.h"
+#include "src/shell/KVStartup.h"
+#include "tests/support/KVScriptedDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        QDir(FDir.path()).mkpath(QStringLiteral("language"));
+        gSetProgramFolder(FDir.path());
+        gUnloadLibraries();
+    }
+    void TearDown() override
+    {
+        gSetProgramFolder(QString());
+        gUnloadLibraries();
+        gUnloadProjectTextLibrary();
+    }
+    void Touch(const QString &aRelative, const QByteArray &aBytes = "KVTEXTTABLE 1\n")
+    {
+        QFile f(FDir.path() + QLatin1Char('/') + aRelative);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(aBytes);
+    }
+    QTemporaryDir FDir;
+};
+
+} // namespace
+
+TEST_F(Startup, MissingOptionDataFileIsTheOnlyFileListed)
+{
+    Touch(QStringLiteral("language/KV_Language_DE.kvt"));
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrOk);
+    EXPECT_FALSE(gCheckInstallation());
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_EQ(dialogs.Shown()[0].Type, mtError);
+    EXPECT_EQ(dialogs.Shown()[0].Text,
+              QStringLiteral("Error Starting KALVORA!\r\n\r\nNot all relevant files were found.\r\n"
+                             "Please check, if all necessary files are installed in the directory where "
+                             "KALVORA.exe is located:\r\n\r\nKV_ConfigOptions.dat\r\n"));
+}
+
+TEST_F(Startup, EveryMissingFileIsListedAndTheChosenLanguageCounts)
+{
+    gWriteRegString(QStringLiteral("lang"), QStringLiteral("LngDLL"), QStringLiteral("language\\KV_Language_EN.dll"));
+    Touch(QStringLiteral("language/KV_Language_DE.kvt"));
+    EXPECT_EQ(gMissingInstallationFiles(),
+              (QStringList{QDir::toNativeSeparators(QStringLiteral("language/KV_Language_EN.kvt")),
+                           QStringLiteral("KV_ConfigOptions.dat")}));
+    Touch(QStringLiteral("language/KV_Language_EN.kvt"));
+    Touch(QStringLiteral("KV_ConfigOptions.dat"));
+    EXPECT_TRUE(gCheckInstallation()); // no box: none is scripted
+}
+
+TEST_F(Startup, LanguageSetupWritesDefaultsAndUsesTheStoredLibrary)
+{
+    Touch(QStringLiteral("language/KV_Language_EN.kvt"), "KVTEXTTABLE 1\n4=KALVORA EN\n");
+    Touch(QStringLiteral("language/KV_Language_DE.kvt"), "KVTEXTTABLE 1\n4=KALVORA DE\n");
+    gSetupLanguage();
+    EXPECT_EQ(gLoadMessage(4, 0), QStringLiteral("KALVORA DE"));
+    EXPECT_EQ(gReadRegString(QStringLiteral("lang"), QStringLiteral("LngFile"), QString(), false),
+              QStringLiteral("language\\Lang_DE.Lng"));
+    gWriteRegString(QStringLiteral("lang"), QStringLiteral("LngDLL"), QStringLiteral("language\\KV_Language_EN.dll"));
+    gSetupLanguage();
+    EXPECT_EQ(gLoadMessage(4, 0), QStringLiteral("KALVORA EN"));
+}
+
+TEST_F(Startup, MissingProjectTextLibraryIsReported)
+{
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrOk);
+    EXPECT_FALSE(gLoadProjectTexts());
+    EXPECT_EQ(dialogs.OnlyText(), QStringLiteral("Language File could not be loaded!"));
+    Touch(QStringLiteral("language/KV_Template.kvt"), "KVTEXTTABLE 1\n10100=Projekt\n");
+    EXPECT_TRUE(gLoadProjectTexts());
+}
+
+TEST_F(Startup, FirstStartFlagDefaultsToSetAndIsCreated)
+{
+    EXPECT_TRUE(gReadFirstStartFlag());
+    EXPECT_TRUE(gRegValueExists(QStringLiteral("startup"), QStringLiteral("FirstStart")));
+    gWriteRegBool(QStringLiteral("startup"), QStringLiteral("FirstStart"), false);
+    EXPECT_FALSE(gReadFirstStartFlag());
+}
+
+TEST(Version, PairTripleAndBuildComeFromTheFileVersion)
+{
+    struct {
+        const char *Full, *Pair, *Triple, *Build;
+    } cases[] = {
+        {"1.5.0.1", "1.5", "1.5.0", "1"},
+        {"2.10.3.1234", "2.10", "2.10.3", "1234"},
+        {" 1.4.4.18 ", "1.4", "1.4.4", "18"},
+        {"1.5", "1.5", "1.5", ""},
+    };
+    for (const auto &c : cases) {
+        const TKVVersionParts p = gSplitVersion(QString::fromLatin1(c.Full));
+        EXPECT_EQ(p.Pair, QString::fromLatin1(c.Pair)) << c.Full;
+        EXPECT_EQ(p.Triple, QString::fromLatin1(c.Triple)) << c.Full;
+        EXPECT_EQ(p.Build, QString::fromLatin1(c.Build)) << c.Full;
+    }
+    // The program's own version comes after the last workbook format version.
+    const QStringList own = gGetFullVersion().split(QLatin1Char('.'));
+    ASSERT_EQ(own.size(), 4);
+    const QList<int> last{1, 4, 4, 18};
+    QList<int> mine;
+    for (const QString &n : own)
+        mine << n.toInt();
+    EXPECT_GT(mine, last);
+}
+
+TEST(Singletons, AccessAfterShutdownRaisesWithTheAccessorName)
+{
+    TKVSingleton<QString> instance("gCfgMgr");
+    instance.Get() = QStringLiteral("alive");
+    EXPECT_EQ(instance.Get(), QStringLiteral("alive"));
+    instance.Finalize();
+    try {
+        instance.Get();
+        FAIL() << "no exception";
+    } catch (const EKVError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Error, call singleton-instance after shutting down. Name: gCfgMgr"));
+    }
+}
+
+TEST(NetCheck, CommandLinesOfVersionCheckAndStartupCheck)
+{
+    const QString v = QStringLiteral("-v:") + gGetVersionTriple();
+    const QString b = QStringLiteral("-b:") + gGetBuildNumber();
+    EXPECT_EQ(gNetCheckArguments(encUpdateInfo, true),
+              (QStringList{v, b, "-l:de", "-f", "-o", "-t", "-u", "-w:500", "-h:500"}));
+    EXPECT_EQ(gNetCheckArguments(encKnownErrors, false), (QStringList{v, b, "-l:de", "-o", "-t", "-e", "-w:700", "-h:500"}));
+}
