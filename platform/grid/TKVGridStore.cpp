@@ -259,6 +259,7 @@ void TKVGridStore::RemoveRows(int aRow, int aCount)
             --FHiddenRowCount;
     }
     FRows.erase(FRows.begin() + aRow, FRows.begin() + end);
+    FFixedRows = std::min(FFixedRows, AllRowCount());
     ShiftMergesForRows(aRow, -aCount);
     InvalidateDisplayMaps();
     ClampSelection();

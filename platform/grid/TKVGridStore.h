@@ -83,6 +83,8 @@ public:
     void InsertCols(int aCol, int aCount = 1);
     void RemoveCols(int aCol, int aCount = 1);
     // The row/column at aFrom ends up at index aTo; the others close up.
+    // A moved head row takes its node along; spans count positions, so moving
+    // rows across group borders is the owner's decision (the tables refuse it).
     void MoveRow(int aFrom, int aTo);
     void MoveColumn(int aFrom, int aTo);
 

@@ -197,13 +197,15 @@ QRect TKVGridView::CellRect(int aCol, int aRow) const
 
 int TKVGridView::TopRow() const
 {
-    const int r = RowAt(FRowEdges.empty() ? 0 : FRowEdges[std::size_t(FStore->FixedRows())]);
+    EnsureLayout();
+    const int r = RowAt(FRowEdges[std::size_t(FStore->FixedRows())]);
     return r < 0 ? FStore->FixedRows() : r;
 }
 
 int TKVGridView::LeftCol() const
 {
-    const int c = ColAt(FColEdges.empty() ? 0 : FColEdges[std::size_t(FStore->FixedCols())]);
+    EnsureLayout();
+    const int c = ColAt(FColEdges[std::size_t(FStore->FixedCols())]);
     return c < 0 ? FStore->FixedCols() : c;
 }
 

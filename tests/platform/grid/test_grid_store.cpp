@@ -359,3 +359,40 @@ TEST_F(GridFixture, UpdateBracketSendsOneNotification)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridStoreLayout, RemovingRowsAndColumnsShrinksTheFixedArea)
+{
+    TKVGridStore grid(4, 5);
+    grid.SetFixedRows(4);
+    grid.SetFixedCols(3);
+    grid.RemoveRows(1, 3);
+    grid.RemoveCols(0, 2);
+    EXPECT_EQ(grid.FixedRows(), 2);
+    EXPECT_EQ(grid.FixedCols(), 2);
+    grid.SetAllRowCount(0);
+    EXPECT_EQ(grid.FixedRows(), 0);
+    const QByteArray image = grid.SaveToBinary();
+    TKVGridStore copy;
+    copy.LoadFromBinary(image);
+    EXPECT_EQ(copy.AllRowCount(), 0);
+}
+
+TEST(GridStoreLayout, AutoSizeFitsRowsToTheirLines)
+{
+    TKVGridStore grid(2, 3);
+    grid.SetCellsEx(0, 0, QStringLiteral("eine Zeile"));
+    grid.SetCellsEx(1, 1, QStringLiteral("eins\nzwei\ndrei"));
+    grid.SetCellsEx(0, 2, QStringLiteral("eins"));
+    grid.SetFontSizes(0, 2, 30);
+    grid.AutoSizeRows();
+    EXPECT_GT(grid.SavedRowHeight(1), 2 * grid.SavedRowHeight(0));
+    EXPECT_GT(grid.SavedRowHeight(2), grid.SavedRowHeight(0));
+    grid.SuppressRow(1);
+    grid.AutoSizeRow(1);
+    EXPECT_EQ(grid.RowHeights(1), 0);  // stays suppressed, its size is remembered
+    EXPECT_GT(grid.SavedRowHeight(1), 2 * grid.SavedRowHeight(0));
+}
+
+}  // namespace
