@@ -274,6 +274,7 @@ TfrmMessageDlg::TfrmMessageDlg(const TMessageDlgRequest &aRequest, QWidget *aOwn
     FBody->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
     scroll->setWidget(FBody);
+    FBody->setAutoFillBackground(false); // setWidget turned it on; the body fill shows through
     bodyLayout->addWidget(scroll);
     FScroll = scroll;
     layout->addWidget(body, 1);

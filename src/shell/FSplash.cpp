@@ -16,7 +16,7 @@ TfrmSplash::TfrmSplash(QWidget *aOwner, bool aInfoForm)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("KALVORA"));
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("TfrmSplash { background: white; border: 1px solid #004A95; }"));
 
     auto *layout = new QVBoxLayout(this);
