@@ -1,0 +1,344 @@
+#include "platform/workbook/KVGridExcelIO.h"
+
+#include "platform/grid/TKVGridStore.h"
+#include "platform/workbook/KVXlsError.h"
+#include "platform/workbook/KVXlsFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+// The font written for cells that use the grid's own font.
+std::string GridFontName(const TKVGridStore &aGrid)
+{
+    return aGrid.DefaultFontName().isEmpty() ? std::string("Calibri") : aGrid.DefaultFontName().toStdString();
+}
+int GridFontSize(const TKVGridStore &aGrid) { return aGrid.DefaultFontSize() > 0 ? aGrid.DefaultFontSize() : 11; }
+
+TXlsCellFormat LookToFormat(const TGridCellLook &aLook, const TKVGridStore &aGrid, const TExportOptions &aOptions,
+                            bool aLocked)
+{
+    TXlsCellFormat f;
+    f.Locked = aLocked;
+    f.Font.Name = aLook.FFontName.isEmpty() ? GridFontName(aGrid) : aLook.FFontName.toStdString();
+    f.Font.Size = aLook.FFontSize > 0 ? aLook.FFontSize : GridFontSize(aGrid);
+    if (!aOptions.CellFormatting) {
+        f.WrapText = aOptions.WordWrapped && (aLook.FWordWrap || aGrid.WordWrap());
+        return f;
+    }
+    if (aLook.FFontColor != clNone)
+        f.Font.Color = TXlsColor::Rgb(aLook.FFontColor);
+    f.Font.Bold = aLook.FFontStyle & efsBold;
+    f.Font.Italic = aLook.FFontStyle & efsItalic;
+    f.Font.Underline = aLook.FFontStyle & efsUnderline;
+    f.Font.StrikeOut = aLook.FFontStyle & efsStrikeOut;
+    if (aLook.FColor != clNone)
+        f.Fill = TXlsColor::Rgb(aLook.FColor);
+    f.HAlign = aLook.FHAlign == ::ehaCenter ? exhCenter
+               : aLook.FHAlign == ::ehaRight ? exhRight
+                                             : exhLeft;
+    f.VAlign = aLook.FVAlign == ::evaCenter ? exvCenter
+               : aLook.FVAlign == ::evaBottom ? exvBottom
+                                              : exvTop;
+    f.WrapText = aLook.FWordWrap || (aOptions.WordWrapped && aGrid.WordWrap());
+    // Counter-clockwise degrees 1..90 are stored as they are, clockwise ones (270..359 in
+    // the grid) as 90 + degrees clockwise.
+    const int rot = ((aLook.FRotation % 360) + 360) % 360;
+    if (rot > 0 && rot <= 90)
+        f.Rotation = rot;
+    else if (rot >= 270)
+        f.Rotation = 90 + (360 - rot);
+    return f;
+}
+
+TGridCellLook FormatToLook(const TXlsCellFormat &aFormat, const TKVGridStore &aGrid)
+{
+    TGridCellLook look;
+    const std::string gridFont = GridFontName(aGrid);
+    if (aFormat.Font.Name != gridFont)
+        look.FFontName = QString::fromStdString(aFormat.Font.Name);
+    const int size = int(std::lround(aFormat.Font.Size));
+    if (size != GridFontSize(aGrid))
+        look.FFontSize = size;
+    look.FFontColor = aFormat.Font.Color.None ? clNone : TColorRef(aFormat.Font.Color.RGB());
+    look.FColor = aFormat.Fill.None ? clNone : TColorRef(aFormat.Fill.RGB());
+    look.FFontStyle = TGridFontStyles((aFormat.Font.Bold ? efsBold : 0) | (aFormat.Font.Italic ? efsItalic : 0)
+                                      | (aFormat.Font.Underline ? efsUnderline : 0)
+                                      | (aFormat.Font.StrikeOut ? efsStrikeOut : 0));
+    switch (aFormat.HAlign) {
+    case exhCenter:
+    case exhCenterContinuous:
+        look.FHAlign = ::ehaCenter;
+        break;
+    case exhRight:
+        look.FHAlign = ::ehaRight;
+        break;
+    default:
+        look.FHAlign = ::ehaLeft;
+    }
+    switch (aFormat.VAlign) {
+    case exvTop:
+        look.FVAlign = ::evaTop;
+        break;
+    case exvCenter:
+        look.FVAlign = ::evaCenter;
+        break;
+    default:
+        look.FVAlign = ::evaBottom;
+    }
+    look.FWordWrap = aFormat.WrapText;
+    if (aFormat.Rotation > 0 && aFormat.Rotation <= 90)
+        look.FRotation = aFormat.Rotation;
+    else if (aFormat.Rotation > 90 && aFormat.Rotation <= 180)
+        look.FRotation = 450 - aFormat.Rotation;   // clockwise, as the grid counts it
+    return look;
+}
+
+} // namespace
+
+double gXlsColWidthFromPixels(int aPixels)
+{
+    if (aPixels <= 0)
+        return 0;
+    return aPixels < 12 ? aPixels / 12.0 : (aPixels - 5) / 7.0;
+}
+
+int gXlsColWidthToPixels(double aChars)
+{
+    if (aChars <= 0)
+        return 0;
+    return aChars < 1 ? int(std::lround(aChars * 12)) : int(std::lround(aChars * 7 + 5));
+}
+
+double gXlsRowHeightFromPixels(int aPixels) { return aPixels * 0.75; }
+int gXlsRowHeightToPixels(double aPoints) { return int(std::lround(aPoints / 0.75)); }
+
+TXlsSheetContent TAdvGridExcelExport::GridToContent(const TKVGridStore &aGrid, const TExportOptions &aOptions)
+{
+    TXlsSheetContent content;
+    const int cols = aGrid.AllColCount(), rows = aGrid.AllRowCount();
+    content.SummaryBelow = aOptions.SummaryRowsBelowDetail;
+    content.DefaultRowHeight = gXlsRowHeightFromPixels(aGrid.DefaultRowHeight());
+    content.DefaultColWidth = gXlsColWidthFromPixels(aGrid.DefaultColWidth());
+    content.Formats[0].Font.Name = GridFontName(aGrid);
+    content.Formats[0].Font.Size = GridFontSize(aGrid);
+
+    for (int c = 0; c < cols; ++c) {
+        TXlsColumn col;
+        col.First = col.Last = c;
+        col.Width = aOptions.CellSizes ? gXlsColWidthFromPixels(aGrid.SavedColWidth(c)) : 0;
+        col.Hidden = aOptions.HiddenColumns && aGrid.IsHiddenColumn(c);
+        if (col.Width > 0 || col.Hidden)
+            content.Columns.push_back(col);
+    }
+
+    // Folded groups: their members are written hidden, the head collapsed.
+    std::vector<int> level(std::size_t(rows), 0);
+    std::vector<char> collapsedHead(std::size_t(rows), 0), foldedMember(std::size_t(rows), 0);
+    if (aOptions.Outlines) {
+        for (int head : aGrid.NodeRows()) {
+            const int span = aGrid.GetNodeSpan(head);
+            const bool folded = aGrid.GetNodeState(head);
+            collapsedHead[std::size_t(head)] = folded;
+            for (int r = head + 1; r < head + span && r < rows; ++r) {
+                level[std::size_t(r)] = 1;
+                foldedMember[std::size_t(r)] = folded;
+            }
+        }
+    }
+
+    std::unordered_map<const TGridCellLook *, int> formatOfLook[2];
+    for (int r = 0; r < rows; ++r) {
+        TXlsRow &row = content.RowAt(r);
+        if (aOptions.CellSizes)
+            row.Height = gXlsRowHeightFromPixels(aGrid.SavedRowHeight(r));
+        row.OutlineLevel = level[std::size_t(r)];
+        row.Collapsed = collapsedHead[std::size_t(r)] && !aOptions.SummaryRowsBelowDetail;
+        row.Hidden = foldedMember[std::size_t(r)]
+                     || (aOptions.HiddenRows && aGrid.IsHiddenRow(r) && !aGrid.IsFilteredRow(r));
+        row.Cells.resize(std::size_t(cols));
+        for (int c = 0; c < cols; ++c) {
+            TXlsCell &cell = row.Cells[std::size_t(c)];
+            cell.Col = c;
+            cell.Text = aGrid.GetCellsEx(c, r).toStdString();
+            const bool locked = aOptions.ReadonlyCellsAsLocked && aOptions.IsReadOnly && aOptions.IsReadOnly(c, r);
+            const TGridCellLook &look = aGrid.CellLook(c, r);
+            auto &cache = formatOfLook[locked ? 1 : 0];
+            const auto it = cache.find(&look);
+            if (it != cache.end()) {
+                cell.Format = it->second;
+            } else {
+                cell.Format = content.FormatIndex(LookToFormat(look, aGrid, aOptions, locked));
+                cache.emplace(&look, cell.Format);
+            }
+            if (aOptions.Comments && !look.FComment.isEmpty()) {
+                TXlsComment comment;
+                comment.Row = r;
+                comment.Col = c;
+                comment.Text = look.FComment.toStdString();
+                content.Comments.push_back(std::move(comment));
+            }
+        }
+    }
+    if (aOptions.Outlines && aOptions.SummaryRowsBelowDetail) {
+        // With summaries below, the collapsed mark belongs to the row after the members.
+        for (int head : aGrid.NodeRows())
+            if (aGrid.GetNodeState(head) && head + aGrid.GetNodeSpan(head) < rows)
+                content.RowAt(head + aGrid.GetNodeSpan(head)).Collapsed = true;
+    }
+    for (const TGridMerge &m : aGrid.Merges())
+        content.Merged.push_back({m.FRow, m.FCol, m.FRow + m.FRowSpan - 1, m.FCol + m.FColSpan - 1});
+    return content;
+}
+
+void TAdvGridExcelExport::ExportToActiveSheet() { FWorkbook.WriteActiveSheet(GridToContent(FGrid, Options)); }
+
+void TAdvGridExcelImport::ImportActiveSheet()
+{
+    const TXlsSheetContent content = FWorkbook.ReadActiveSheet();
+    ContentToGrid(content, FGrid, Options, FWorkbook.Limits().MaxCells);
+}
+
+void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGridStore &aGrid,
+                                        const TImportOptions &aOptions, long long aMaxCells)
+{
+    int usedRows = 0, usedCols = 0;
+    aContent.UsedRange(usedRows, usedCols);
+    if ((long long)usedRows * usedCols > aMaxCells)
+        throw EXlsError("The sheet is too large to be shown (" + std::to_string(usedRows) + " rows x "
+                        + std::to_string(usedCols) + " columns).");
+
+    aGrid.BeginUpdate();
+    struct TEndUpdate {
+        TKVGridStore &Grid;
+        ~TEndUpdate() { Grid.EndUpdate(); }
+    } endUpdate{aGrid};
+
+    if (aOptions.ClearCells) {
+        aGrid.RemoveAllNodes();
+        aGrid.UnSuppressRowsAll();
+        aGrid.UnSuppressColumnsAll();
+        aGrid.UnHideRowsAll();
+        aGrid.UnHideColumnsAll();
+        aGrid.ClearAll();
+    }
+    if (aOptions.ResizeGrid) {
+        aGrid.SetAllRowCount(std::max(usedRows, aGrid.FixedRows() + 1));
+        aGrid.SetAllColCount(std::max(usedCols, aGrid.FixedCols() + 1));
+    }
+    const int rows = aGrid.AllRowCount(), cols = aGrid.AllColCount();
+
+    // Grid look of each format, built once.
+    std::vector<TGridCellLook> lookOf;
+    lookOf.reserve(aContent.Formats.size());
+    for (const TXlsCellFormat &f : aContent.Formats)
+        lookOf.push_back(aOptions.CellFormatting ? FormatToLook(f, aGrid) : TGridCellLook());
+
+    if (aOptions.CellSizes) {
+        const int defaultWidth = gXlsColWidthToPixels(aContent.DefaultColWidth);
+        for (int c = 0; c < cols; ++c) {
+            const TXlsColumn *col = aContent.FindColumn(c);
+            aGrid.SetColWidths(c, col && col->Width > 0 ? gXlsColWidthToPixels(col->Width) : defaultWidth);
+        }
+    }
+    for (const TXlsColumn &col : aContent.Columns)
+        if (col.Hidden)
+            for (int c = col.First; c <= col.Last && c < cols; ++c)
+                aGrid.HideColumn(c);
+
+    const int defaultHeight = gXlsRowHeightToPixels(aContent.DefaultRowHeight);
+    std::size_t next = 0;
+    for (int r = 0; r < rows; ++r) {
+        while (next < aContent.Rows.size() && aContent.Rows[next].Row < r)
+            ++next;
+        const TXlsRow *row = next < aContent.Rows.size() && aContent.Rows[next].Row == r ? &aContent.Rows[next] : nullptr;
+        if (aOptions.CellSizes)
+            aGrid.SetRowHeights(r, row && row->Height > 0 ? gXlsRowHeightToPixels(row->Height) : defaultHeight);
+        if (!row)
+            continue;
+        for (const TXlsCell &cell : row->Cells) {
+            if (cell.Col >= cols)
+                break;
+            if (!cell.Text.empty())
+                aGrid.SetCellsEx(cell.Col, r, QString::fromStdString(cell.Text));
+            const TGridCellLook &look = lookOf[std::size_t(cell.Format)];
+            if (!look.IsDefault())
+                aGrid.SetCellLook(cell.Col, r, look);
+            if (aOptions.LockedCellsAsReadonly && aOptions.OnLockedCell
+                && aContent.Formats[std::size_t(cell.Format)].Locked)
+                aOptions.OnLockedCell(cell.Col, r);
+        }
+    }
+    if (aOptions.LockedCellsAsReadonly && aOptions.OnLockedCell && aContent.Formats[0].Locked) {
+        // Cells without an entry of their own have the sheet's default look, which is locked.
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (!aContent.FindCell(r, c))
+                    aOptions.OnLockedCell(c, r);
+    }
+
+    if (aOptions.Comments)
+        for (const TXlsComment &comment : aContent.Comments)
+            if (comment.Row < rows && comment.Col < cols) {
+                TGridCellLook look = aGrid.CellLook(comment.Col, comment.Row);
+                look.FComment = QString::fromStdString(comment.Text);
+                aGrid.SetCellLook(comment.Col, comment.Row, look);
+            }
+
+    for (const TXlsRange &m : aContent.Merged) {
+        if (m.FirstRow >= rows || m.FirstCol >= cols)
+            continue;
+        const int lastRow = std::min(m.LastRow, rows - 1), lastCol = std::min(m.LastCol, cols - 1);
+        try {
+            aGrid.MergeCells(m.FirstCol, m.FirstRow, lastCol - m.FirstCol + 1, lastRow - m.FirstRow + 1);
+        } catch (const EKVGridError &) {
+            throw EXlsError("The sheet has overlapping merged cells at " + std::to_string(m.FirstRow + 1) + "/"
+                            + std::to_string(m.FirstCol + 1) + ".");
+        }
+    }
+
+    // Row outlines become groups: each run of outlined rows is headed by the
+    // row above it (or, at the top of the sheet, by its own first row).
+    std::vector<char> suppressedByFold(std::size_t(rows), 0);
+    if (aOptions.Outlines) {
+        auto levelOf = [&](int aRow) {
+            const TXlsRow *row = aContent.FindRow(aRow);
+            return row ? row->OutlineLevel : 0;
+        };
+        for (int r = 0; r < rows;) {
+            if (levelOf(r) == 0) {
+                ++r;
+                continue;
+            }
+            int last = r;
+            while (last + 1 < rows && levelOf(last + 1) > 0)
+                ++last;
+            const int head = r > 0 ? r - 1 : r;
+            const int span = last - head + 1;
+            if (span >= 2) {
+                const TXlsRow *headRow = aContent.FindRow(head);
+                const TXlsRow *afterRow = aContent.FindRow(last + 1);
+                bool allHidden = true;
+                for (int m = head + 1; m <= last; ++m) {
+                    const TXlsRow *member = aContent.FindRow(m);
+                    allHidden = allHidden && member && member->Hidden;
+                }
+                const bool collapsed = (headRow && headRow->Collapsed) || (afterRow && afterRow->Collapsed) || allHidden;
+                aGrid.AddNode(head, span);
+                if (collapsed) {
+                    aGrid.SetNodeState(head, true);
+                    for (int m = head + 1; m <= last; ++m) {
+                        aGrid.SuppressRow(m);
+                        suppressedByFold[std::size_t(m)] = 1;
+                    }
+                }
+            }
+            r = last + 1;
+        }
+    }
+    for (const TXlsRow &row : aContent.Rows)
+        if (row.Hidden && row.Row < rows && !suppressedByFold[std::size_t(row.Row)])
+            aGrid.HideRow(row.Row);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/workbook/KVXlsSheetContent.h"
+#include "platform/workbook/KVZipPackage.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One workbook (.xlsx) held in memory: the open project's workbook object.
+// Sheets are selected by name or 1-based index; the selected (active) sheet is
+// the target of reading, writing and protection. Parts that are not rewritten
+// are saved with their original bytes, so foreign sheets, views, defined
+// names, drawings and custom parts survive a save. Every failure raises
+// EXlsError with a text for the user. Texts are UTF-8.
+class TXlsFile {
+public:
+    // A new workbook with one empty sheet named aFirstSheet.
+    explicit TXlsFile(const std::string &aFirstSheet = "Sheet1");
+    ~TXlsFile();
+    TXlsFile(const TXlsFile &) = delete;
+    TXlsFile &operator=(const TXlsFile &) = delete;
+
+    void Open(const std::string &aFileName, const TXlsLimits &aLimits = {});
+    void OpenFromBytes(const std::string &aBytes, const TXlsLimits &aLimits = {});
+    // Writes a complete new file beside aFileName and then replaces it, so a
+    // failed save never leaves a half-written workbook behind.
+    void Save(const std::string &aFileName);
+    std::string SaveToBytes();
+
+    int SheetCount() const { return int(FSheets.size()); }
+    std::string SheetName(int aIndex) const;            // 1-based
+    int ActiveSheet() const { return FActive + 1; }      // 1-based
+    void SetActiveSheet(int aIndex);
+    std::string ActiveSheetByName() const { return SheetName(FActive + 1); }
+    // Sheet names compare without regard to letter case, as spreadsheets do.
+    void SetActiveSheetByName(const std::string &aName);
+    int FindSheet(const std::string &aName) const;       // 1-based, 0 when absent
+    // Appends an empty worksheet and selects it; returns its index.
+    int AddSheet(const std::string &aName);
+    void RenameActiveSheet(const std::string &aNewName);
+
+    bool IsSheetProtected() const;
+    // Protects the active sheet: its contents are protected, nothing else is
+    // allowed to be changed; the password check is the one spreadsheets use.
+    void ProtectSheet(const std::string &aPassword);
+    void UnprotectSheet();
+    // Sets the Locked flag of the cells of a range (1-based, inclusive).
+    void SetRangeLocked(int aFirstRow, int aFirstCol, int aLastRow, int aLastCol, bool aLocked);
+
+    // The active sheet's cells and properties.
+    TXlsSheetContent ReadActiveSheet() const;
+    // Replaces the active sheet's cells, sizes, outlines, merges and comments;
+    // views, print settings, protection and drawings of the sheet stay.
+    void WriteActiveSheet(TXlsSheetContent aContent);
+
+    const TXlsLimits &Limits() const { return FLimits; }
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+    struct TSheet;
+    std::vector<std::unique_ptr<TSheet>> FSheets;
+    int FActive = 0;
+    TXlsLimits FLimits;
+
+    void Load(bool aAllowNoSheets = false);
+    TSheet &Active() const;
+    void MakeEditable(TSheet &aSheet);
+};
