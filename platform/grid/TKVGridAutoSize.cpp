@@ -8,6 +8,12 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <unordered_map>
+
+// Font metrics per look id: building QFontMetrics is far dearer than using it.
+struct TKVGridMetricsCache {
+    std::unordered_map<std::uint32_t, QFontMetrics> FByLook;
+};
 
 namespace {
 
@@ -27,6 +33,13 @@ QFont FontOf(const TGridCellLook& aLook, const QString& aDefaultName, int aDefau
 
 void TKVGridStore::AutoSizeRow(int aRow, int aPadding)
 {
+    TKVGridMetricsCache cache;
+    FitRow(aRow, aPadding, cache);
+    Changed(egcLayout);
+}
+
+void TKVGridStore::FitRow(int aRow, int aPadding, TKVGridMetricsCache& aCache)
+{
     TKVGridRow& row = RowRef(aRow);
     int height = 0;
     for (std::size_t c = 0; c < row.FCells.size(); ++c) {
@@ -34,7 +47,10 @@ void TKVGridStore::AutoSizeRow(int aRow, int aPadding)
         if (cell.FText.isEmpty() || FCols[c].FSuppressed || FCols[c].FHidden)
             continue;
         const TGridCellLook& look = FLooks.Look(cell.FLook);
-        const QFontMetrics fm(FontOf(look, FDefaultFontName, FDefaultFontSize));
+        auto it = aCache.FByLook.find(cell.FLook);
+        if (it == aCache.FByLook.end())
+            it = aCache.FByLook.emplace(cell.FLook, QFontMetrics(FontOf(look, FDefaultFontName, FDefaultFontSize))).first;
+        const QFontMetrics& fm = it->second;
         int h;
         if (look.FRotation != 0) {
             h = fm.horizontalAdvance(cell.FText);
@@ -48,22 +64,24 @@ void TKVGridStore::AutoSizeRow(int aRow, int aPadding)
         }
         height = std::max(height, h);
     }
-    const int minimum = QFontMetrics(FontOf(TGridCellLook(), FDefaultFontName, FDefaultFontSize)).height();
-    row.FHeight = std::max(height, minimum) + aPadding;
-    Changed(egcLayout);
+    auto it = aCache.FByLook.find(0);
+    if (it == aCache.FByLook.end())
+        it = aCache.FByLook.emplace(0u, QFontMetrics(FontOf(TGridCellLook(), FDefaultFontName, FDefaultFontSize))).first;
+    row.FHeight = std::max(height, it->second.height()) + aPadding;
 }
 
 void TKVGridStore::AutoSizeRows(int aPadding)
 {
-    BeginUpdate();
+    TKVGridMetricsCache cache;
     for (int r = 0; r < AllRowCount(); ++r)
-        AutoSizeRow(r, aPadding);
-    EndUpdate();
+        FitRow(r, aPadding, cache);
+    Changed(egcLayout);
 }
 
 void TKVGridStore::AutoSizeCol(int aCol, int aPadding)
 {
     CheckCol(aCol);
+    TKVGridMetricsCache cache;
     int width = 0;
     for (const auto& row : FRows) {
         if (std::size_t(aCol) >= row->FCells.size())
@@ -72,7 +90,10 @@ void TKVGridStore::AutoSizeCol(int aCol, int aPadding)
         if (cell.FText.isEmpty())
             continue;
         const TGridCellLook& look = FLooks.Look(cell.FLook);
-        const QFontMetrics fm(FontOf(look, FDefaultFontName, FDefaultFontSize));
+        auto it = cache.FByLook.find(cell.FLook);
+        if (it == cache.FByLook.end())
+            it = cache.FByLook.emplace(cell.FLook, QFontMetrics(FontOf(look, FDefaultFontName, FDefaultFontSize))).first;
+        const QFontMetrics& fm = it->second;
         int w = 0;
         if (look.FRotation != 0)
             w = fm.height();

@@ -34,6 +34,7 @@
 #include <vector>
 
 struct TKVGridRow;
+struct TKVGridMetricsCache;
 
 // What changed, reported to subscribers (views) as a set of bits.
 enum TGridChange : unsigned {
@@ -302,6 +303,7 @@ private:
     void MoveMergesForRow(int aFrom, int aTo);
     void MoveMergesForCol(int aFrom, int aTo);
     int FindMerge(int aCol, int aRow) const;
+    void FitRow(int aRow, int aPadding, TKVGridMetricsCache& aCache);
 
     // Per column layout (rows carry their own).
     struct TColInfo {
