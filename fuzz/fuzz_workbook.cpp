@@ -1,0 +1,88 @@
+// libFuzzer target: open a workbook and import every sheet into a grid, then
+// export it back and save. The first byte chooses what the rest replaces:
+// the whole package, or one part (sheet, styles, shared strings, workbook,
+// comments, relationships) of a sound package, so the fuzzer reaches the XML
+// readers behind the ZIP checksums.
+#include "platform/grid/TKVGridStore.h"
+#include "platform/workbook/KVGridExcelIO.h"
+#include "platform/workbook/KVXlsError.h"
+#include "platform/workbook/KVXlsFile.h"
+#include "platform/workbook/KVZipPackage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+TXlsLimits FuzzLimits()
+{
+    TXlsLimits limits;
+    limits.MaxEntrySize = 8u << 20;
+    limits.MaxTotalSize = 32u << 20;
+    limits.MaxCells = 200000;
+    return limits;
+}
+
+const TZipPackage &BasePackage()
+{
+    static const TZipPackage package = [] {
+        TKVGridStore grid(4, 6);
+        grid.SetCellsEx(0, 0, QStringLiteral("a"));
+        grid.SetColors(1, 1, clLime);
+        grid.SetComments(2, 2, QStringLiteral("note"));
+        grid.MergeCells(0, 3, 2, 2);
+        grid.AddNode(1, 3);
+        TXlsFile workbook("One");
+        TAdvGridExcelExport(grid, workbook).ExportToActiveSheet();
+        workbook.AddSheet("Two");
+        TZipPackage p;
+        p.LoadFromBytes(workbook.SaveToBytes(), TXlsLimits());
+        // A shared strings part, as spreadsheet programs write them.
+        p.Set("xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
+                                      "spreadsheetml/2006/main\"><si><t>s0</t></si><si><r><t>s</t></r><r><t>1</t></r></si></sst>");
+        return p;
+    }();
+    return package;
+}
+
+const char *const cTargets[] = {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml",
+                                "xl/workbook.xml", "xl/comments1.xml", "xl/_rels/workbook.xml.rels",
+                                "[Content_Types].xml", "xl/worksheets/_rels/sheet1.xml.rels"};
+
+void Run(const std::string &aBytes)
+{
+    TXlsFile workbook;
+    workbook.OpenFromBytes(aBytes, FuzzLimits());
+    for (int i = 1; i <= workbook.SheetCount(); ++i) {
+        workbook.SetActiveSheet(i);
+        TKVGridStore grid;
+        TAdvGridExcelImport(grid, workbook).ImportActiveSheet();
+        (void)workbook.IsSheetProtected();
+        TAdvGridExcelExport(grid, workbook).ExportToActiveSheet();
+    }
+    TXlsFile again;
+    again.OpenFromBytes(workbook.SaveToBytes(), FuzzLimits());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *aData, std::size_t aSize)
+{
+    if (aSize < 1)
+        return 0;
+    const unsigned mode = aData[0] % 9;
+    std::string rest(reinterpret_cast<const char *>(aData + 1), aSize - 1);
+    try {
+        if (mode == 0) {
+            Run(rest);
+        } else {
+            TZipPackage package = BasePackage();
+            package.Set(cTargets[mode - 1], std::move(rest));
+            Run(package.SaveToBytes());
+        }
+    } catch (const EXlsError &) {
+        // A clear error is the expected outcome for damaged input.
+    }
+    return 0;
+}
