@@ -106,3 +106,41 @@ TEST(WorkbookPreserve, SavingAnUntouchedWorkbookKeepsEveryPart)
     (void)reopened.IsSheetProtected();
     EXPECT_EQ(wbtest::Parts(reopened.SaveToBytes()), wbtest::Parts(bytes));
 }
+
+#ifdef KV_XLSX_TOOL
+#include <QJsonDocument>
+#include <QProcess>
+
+TEST(WorkbookTool, DumpsAndRoundTripsAWorkbook)
+{
+    TKVGridStore grid(3, 3);
+    grid.SetCellsEx(1, 1, QStringLiteral("Prüfung"));
+    grid.SetColors(1, 1, clYellow);
+    grid.AddNode(0, 3);
+    TXlsFile workbook("Eins");
+    TAdvGridExcelExport(grid, workbook).ExportToActiveSheet();
+    const QString dir = wbtest::TempDir();
+    workbook.Save((dir + QStringLiteral("/in.xlsx")).toStdString());
+
+    QProcess tool;
+    tool.start(QStringLiteral(KV_XLSX_TOOL), {"roundtrip", dir + "/in.xlsx", dir + "/out.xlsx"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    tool.start(QStringLiteral(KV_XLSX_TOOL), {"dump", dir + "/out.xlsx"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    const QJsonObject sheet = QJsonDocument::fromJson(tool.readAllStandardOutput()).object()["sheets"].toArray()[0].toObject();
+    EXPECT_EQ(sheet["name"].toString(), "Eins");
+    const QJsonObject row1 = sheet["rows"].toArray()[1].toObject();
+    EXPECT_EQ(row1["outlineLevel"].toInt(), 1);
+    const QJsonObject cell = row1["cells"].toArray()[1].toObject();
+    EXPECT_EQ(cell["text"].toString(), QStringLiteral("Prüfung"));
+    EXPECT_EQ(sheet["formats"].toArray()[cell["format"].toInt()].toObject()["fill"].toString(), "#FFFF00");
+
+    // A file that is no workbook: exit code 1 and the reason on stderr.
+    tool.start(QStringLiteral(KV_XLSX_TOOL), {"dump", dir + "/in.xlsx.missing"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(tool.readAllStandardError().contains("cannot be opened"));
+}
+#endif
