@@ -18,6 +18,10 @@ public:
     void SetContent(QWidget *aWidget);
     QWidget *Content() const { return FContent; }
 
+    // The window that works on this page (a table window); none when empty.
+    QWidget *OperatorWindow() const { return FOperatorWindow; }
+    void SetOperatorWindow(QWidget *aWindow) { FOperatorWindow = aWindow; }
+
 signals:
     void CaptionChanged(const QString &aCaption);
 
@@ -25,4 +29,5 @@ private:
     QString FCaption;
     QVBoxLayout *FLayout;
     QWidget *FContent = nullptr;
+    QWidget *FOperatorWindow = nullptr;
 };

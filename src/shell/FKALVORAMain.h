@@ -64,6 +64,10 @@ public:
     bool StartPageVisible() const;
     QTextBrowser *StartPage() const { return FStartPage; }
 
+    // Names of the worksheets of the open workbook (empty while none is open).
+    QStringList ProjectWorksheetNames() const { return FWorksheetNames; }
+    void SetProjectWorksheetNames(const QStringList &aNames) { FWorksheetNames = aNames; }
+
     // --- Unrecoverable errors -----------------------------------------------
     // Closes the project without saving once the failing operation has
     // unwound; a request while one is pending is ignored.
@@ -107,7 +111,7 @@ private:
     QStringList FRoleNames;   // index 1..9
     QStringList FPhaseNames;  // index 1..6
     QStringList FRightNames;  // index 0..17
-    bool FStartupSplashDone = false;
+    QStringList FWorksheetNames;
 
     QMenuBar *FMenuBar = nullptr;
     QToolBar *FToolBar = nullptr;

@@ -5,6 +5,7 @@
 #include "src/settings/FMessageDlg.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
+#include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 #include "tests/support/KVTestEnv.h"
 
@@ -51,17 +52,7 @@ int RunRealBox(const std::function<int()> &aShow, const std::function<void(QWidg
 
 class MessageDlg : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        gSetProgramFolder(kvtest::InstalledProgramDir());
-        gUnloadLibraries();
-    }
-    void TearDown() override
-    {
-        gCfgMgr() = TKVConfigMgr();
-        gSetProgramFolder(QString());
-        gUnloadLibraries();
-    }
+    TInstalledProgram FProgram;
 };
 
 } // namespace

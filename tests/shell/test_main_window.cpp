@@ -7,6 +7,7 @@
 #include "src/settings/KVMessages.h"
 #include "src/shell/FKALVORAMain.h"
 #include "src/shell/FSplash.h"
+#include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 #include "tests/support/KVTestEnv.h"
 
@@ -30,20 +31,12 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
+    TInstalledProgram FProgram;
     void SetUp() override
     {
-        gSetProgramFolder(kvtest::InstalledProgramDir());
-        gUnloadLibraries();
-        gCfgMgr() = TKVConfigMgr();
         // No helper program and no splash in these tests.
         gCfgMgr().EnableWebCheckOnStartup = false;
         gCfgMgr().SetHideStartupSplash(true);
-    }
-    void TearDown() override
-    {
-        gCfgMgr() = TKVConfigMgr();
-        gSetProgramFolder(QString());
-        gUnloadLibraries();
     }
     static QString ReadMeText(const QString &aCode)
     {

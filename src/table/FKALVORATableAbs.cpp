@@ -1,0 +1,405 @@
+// Table engine: creation, grid events, change state, lifecycle.
+#include "src/table/FKALVORATableAbs.h"
+
+#include "platform/grid/TKVGridStore.h"
+#include "platform/grid/TKVGridUndoList.h"
+#include "platform/grid/TKVGridView.h"
+#include "qelcomponents/src/QELAdvTabSheet.h"
+#include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/history/EProjectHistory.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVMessages.h"
+#include "src/shell/FKALVORAMain.h"
+#include "src/users/KVAccessRights.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+TFormKALVORATableAbs *gActiveTableInstance = nullptr;
+}
+
+std::function<QStringList()> TFormKALVORATableAbs::gUserNameList;
+std::function<QStringList(int)> TFormKALVORATableAbs::gNameRoleList;
+
+TFormKALVORATableAbs *gActiveTable() { return gActiveTableInstance; }
+void gSetActiveTable(TFormKALVORATableAbs *aTable) { gActiveTableInstance = aTable; }
+
+TFormKALVORATableAbs::TFormKALVORATableAbs(QObject *, TQELAdvTabSheet *aSheet, QWidget *aPanel)
+    : TFormKALVORAAbs(aPanel)
+{
+    Init(aSheet, aPanel);
+}
+
+TFormKALVORATableAbs::TFormKALVORATableAbs(QWidget *aOwner) : TFormKALVORAAbs(aOwner)
+{
+    throw EKVError(gLoadMessage(5, 50000));
+}
+
+TFormKALVORATableAbs::~TFormKALVORATableAbs()
+{
+    if (gActiveTableInstance == this)
+        gActiveTableInstance = nullptr;
+    if (FGridView) {
+        FGridView->CancelEditor();
+        FGridView->SetUndoList(nullptr);
+    }
+    if (FUndoRedo) {
+        FUndoRedo->OnUndo = nullptr;
+        FUndoRedo->OnRedo = nullptr;
+    }
+    if (FSheet && FSheet->OperatorWindow() == this)
+        FSheet->SetOperatorWindow(nullptr);
+}
+
+void TFormKALVORATableAbs::Init(TQELAdvTabSheet *aSheet, QWidget *aPanel)
+{
+    FSheet = aSheet;
+    FKeyPressDownChar = QLatin1Char(' ');
+    FInlineMemoWordWrap = true;
+    FCanReorderColumns = true;
+    FNrFixedRowsCstm = 0;
+
+    FGrid = std::make_unique<TKVGridStore>(1, 1);
+    FUndoRedo = std::make_unique<TKVGridUndoList>(*FGrid);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FGridView = new TKVGridView(*FGrid, this);
+    FGridView->setObjectName(QStringLiteral("Grid"));
+    FGridView->SetUndoList(FUndoRedo.get());
+    layout->addWidget(FGridView);
+
+    // The window fills its panel; a window without one stands alone.
+    if (aPanel) {
+        if (!aPanel->layout()) {
+            auto *panelLayout = new QVBoxLayout(aPanel);
+            panelLayout->setContentsMargins(0, 0, 0, 0);
+        }
+        aPanel->layout()->addWidget(this);
+    } else {
+        setWindowState(Qt::WindowMaximized);
+    }
+    if (FSheet)
+        FSheet->SetOperatorWindow(this);
+
+    pumenuGeneric = new QMenu(this);
+    pumenuGeneric->setObjectName(QStringLiteral("pumenuGeneric"));
+    connect(pumenuGeneric, &QMenu::aboutToShow, this, [this] { PopupMenuHandler(); });
+
+    try {
+        FGridView->SetMemoWidth(gCfgMgr().InlineEditorDefaultWidth);
+    } catch (...) {
+    }
+    FGridView->SetMemoWordWrap(FInlineMemoWordWrap);
+    FGridView->SetMemoWordWrapCaption(QStringLiteral("Automatic word wrap"));
+    ConnectAlwaysOnEvents();
+    ConnectGridEvents();
+}
+
+void TFormKALVORATableAbs::ConnectAlwaysOnEvents()
+{
+    TKVGridView *v = FGridView;
+    v->OnClickCell = [this](int c, int r) { GridClickCell(c, r); };
+    v->OnCellValidate = [this](int c, int r, QString &value, bool &valid) { GridCellValidate(c, r, value, valid); };
+    v->OnCanEditCell = [this](int c, int r, bool &canEdit) {
+        if (r < FGrid->FixedRows() || c < FGrid->FixedCols())
+            DoIsEditableFixedCell(r, c, canEdit);
+        else
+            DoIsEditableCell(r, c, canEdit);
+    };
+    v->OnMemoWordWrapChanged = [this](bool on) { FInlineMemoWordWrap = on; };
+}
+
+void TFormKALVORATableAbs::ConnectGridEvents()
+{
+    TKVGridView *v = FGridView;
+    auto when = [](bool aFlag, auto aHandler) { return aFlag ? aHandler : decltype(aHandler)(); };
+    using TEditorType = std::function<void(int, int, TGridEditorType &)>;
+    using TCellPos = std::function<void(int, int)>;
+    v->OnGetEditorType = when(FCanGetEditorType, TEditorType([this](int c, int r, TGridEditorType &t) {
+                                  GridGetEditorType(c, r, t);
+                              }));
+    v->OnGetEditorProp = when(FCanGetEditorProp, TCellPos([this](int c, int r) { GridGetEditorProp(c, r); }));
+    v->OnDblClickCell = when(FCanDblClickCell, TCellPos([this](int c, int r) { GridDblClickCell(c, r); }));
+    v->OnRightClickCell = when(FCanRightClickCell, TCellPos([this](int c, int r) { GridRightClickCell(c, r); }));
+    v->OnCellsChanged = when(FCanCellsChanged,
+                             std::function<void(const TGridRect &)>([this](const TGridRect &g) { GridCellsChanged(g); }));
+    v->OnComboChange = when(FCanComboChange, std::function<void(int, int, int, const QString &)>(
+                                                 [this](int c, int r, int i, const QString &t) { GridComboChange(c, r, i, t); }));
+    v->OnEditChange = when(FCanEditChange, std::function<void(int, int, const QString &)>(
+                                               [this](int c, int r, const QString &t) { GridEditChange(c, r, t); }));
+    v->OnMouseUp = when(FCanMouseUp, std::function<void(QMouseEvent *, int, int)>([this](QMouseEvent *e, int c, int r) {
+                            GridMouseUp(int(e->button()), c, r);
+                        }));
+    // Typed characters are always remembered; the key handler itself only
+    // when the table asks for it.
+    v->OnKeyDown = [this](QKeyEvent *e, bool &handled) {
+        if (!e->text().isEmpty() && e->text().at(0).isPrint())
+            GridKeyPress(e->text().at(0));
+        if (FCanKeyDown)
+            GridKeyDown(e, handled);
+    };
+    FUndoRedo->OnUndo = when(FCanUndo, std::function<void(int, int, const QString &, const QString &)>(
+                                           [this](int c, int r, const QString &o, const QString &n) { GridUndo(c, r, o, n); }));
+    FUndoRedo->OnRedo = when(FCanRedo, std::function<void(int, int, const QString &, const QString &)>(
+                                           [this](int c, int r, const QString &o, const QString &n) { GridRedo(c, r, o, n); }));
+}
+
+void TFormKALVORATableAbs::TableFatal(const QString &aMessage) { gFatalProjectError(aMessage); }
+
+// ----- Virtual defaults -------------------------------------------------
+
+bool TFormKALVORATableAbs::AskAbortFormalCheck(const QString &aMessage)
+{
+    const int answer = gMessageDlgButtons(aMessage, mtWarning, {mbOK, mbAll, mbAbort}, this, 0, mbOK);
+    if (answer == mrAll)
+        FAskForFormalCheckAnswerAllState = true;
+    return answer == mrAbort;
+}
+
+void TFormKALVORATableAbs::GridClipboardBeforePasteCell(int, int, QString &, bool &) {}
+void TFormKALVORATableAbs::GridClipboardPaste() {}
+void TFormKALVORATableAbs::GridClipboardCopy() {}
+void TFormKALVORATableAbs::GridClipboardCut() {}
+
+QString TFormKALVORATableAbs::WorksheetName() const
+{
+    if (FDynamicTab)
+        return FWorkSheetDynamicTab;
+    return QString();
+}
+
+QString TFormKALVORATableAbs::SheetTitle() const { return WorksheetName(); }
+
+int TFormKALVORATableAbs::RowClipboardType(int, bool) { return 0; }
+
+int TFormKALVORATableAbs::ColumnReorderRegion(int ACol) { return ACol <= FColLastX ? 1 : 2; }
+
+void TFormKALVORATableAbs::GridCellValidate(int, int, QString &, bool &) {}
+void TFormKALVORATableAbs::GridComboChange(int, int, int, const QString &) {}
+void TFormKALVORATableAbs::GridEditChange(int, int, const QString &) {}
+
+void TFormKALVORATableAbs::GridUndo(int aCol, int aRow, const QString &, const QString &)
+{
+    // The restored cell must be visible, and its marks follow its value.
+    if (FGrid->IsSuppressedRow(aRow))
+        FGrid->UnSuppressRow(aRow);
+    Q_UNUSED(aCol);
+    CheckAllProofs(this);
+    SetGridChanged(true);
+}
+
+void TFormKALVORATableAbs::GridRedo(int aCol, int aRow, const QString &aOld, const QString &aNew)
+{
+    GridUndo(aCol, aRow, aOld, aNew);
+}
+
+void TFormKALVORATableAbs::GridCellsChanged(const TGridRect &)
+{
+    if (FCellsChangedEventEnabled)
+        SetGridChanged(true);
+}
+
+void TFormKALVORATableAbs::ResetCellMark(int aCol, int aRow) { SetCellColor(aCol, aRow, clNone); }
+void TFormKALVORATableAbs::SetCellMark(int aCol, int aRow) { SetCellColor(aCol, aRow, clYellow); }
+
+bool TFormKALVORATableAbs::IsSumCell(int aCol, int aRow) const
+{
+    if (!FHasRowSum || aRow != FRowSum)
+        return false;
+    return (FHasLock && aCol == FColLock) || (FHasVeri && aCol == FColVeri) || (FHasVali && aCol == FColVali) ||
+           (FHasDiag && aCol == FColDiag);
+}
+
+void TFormKALVORATableAbs::PopupMenuHandler()
+{
+    for (QAction *a : pumenuGeneric->actions())
+        a->setEnabled(false);
+}
+
+void TFormKALVORATableAbs::ExportTable(QObject *) {}
+bool TFormKALVORATableAbs::UpdateTable(QObject *) { return false; }
+
+void TFormKALVORATableAbs::DoIsEditableFixedCell(int, int, bool &CanEdit) { CanEdit = false; }
+
+void TFormKALVORATableAbs::DoIsEditableCell(int ARow, int ACol, bool &CanEdit)
+{
+    Q_UNUSED(ACol);
+    const int first = FRowFirstX + FNrHiddenStartRows + FNrFixedRowsCstm;
+    const int last = FNrHiddenStartRows + FNrFixedRowsCstm + FRowLastX;
+    bool editable = ARow >= first && ARow <= last;
+    if (!editable && FHasRowSum) {
+        for (int footer : {FRowValidatorDate, FRowValidatorName, FRowSignature, FRowTester1Date, FRowTester1Name,
+                           FRowTester2Date, FRowTester2Name, FRowSum})
+            if (footer > 0 && ARow == footer + FNrHiddenStartRows)
+                editable = true;
+    }
+    CanEdit = editable;
+}
+
+QString TFormKALVORATableAbs::GetHiddenRowCstmFixedText(int, int) const { return QString(); }
+
+// ----- Proof summaries --------------------------------------------------
+
+void TFormKALVORATableAbs::CheckAllProofs(QObject *)
+{
+    if (!FHasRowSum || FRowSum <= 0 || !ExistsGridRow(RealRow(FRowSum))) {
+        if (FGridView)
+            FGridView->viewport()->update();
+        return;
+    }
+    DisableCellsChanged();
+    for (const auto &[has, col] : {std::pair{FHasVeri, FColVeri}, {FHasDiag, FColDiag}, {FHasVali, FColVali}}) {
+        if (!has || !ExistsGridCol(RealCol(col)))
+            continue;
+        int counted = 0, ok = 0;
+        for (int r = FRowFirstX; r <= FRowLastX; ++r) {
+            if (!IsANr(r) || (FHasActive && !IsRowActive(r)))
+                continue;
+            ++counted;
+            if (GetCell(col, r).trimmed() == cProofOK)
+                ++ok;
+        }
+        if (ok == counted) {
+            SetCellNoChange(col, FRowSum, cProofOK);
+            SetCellColor(col, FRowSum, clLime);
+        } else {
+            // Halves go to the even neighbour, as the sums have always shown.
+            const int percent = int(std::nearbyint(100.0 * ok / counted));
+            SetCellNoChange(col, FRowSum, QStringLiteral("%1 %").arg(percent, 3));
+            SetCellColor(col, FRowSum, clSilver);
+        }
+    }
+    if (FHasLock && ExistsGridCol(RealCol(FColLock))) {
+        bool anyUnlocked = false;
+        for (int r = FRowFirstX; r <= FRowLastX && !anyUnlocked; ++r)
+            anyUnlocked = IsANr(r) && !IsRowLocked(r);
+        const bool allLocked = FRowLastX >= FRowFirstX && !anyUnlocked;
+        SetCellNoChange(FColLock, FRowSum, allLocked ? cLockedMark : cUnlockedMark);
+        SetCellColor(FColLock, FRowSum, allLocked ? clLime : clYellow);
+    }
+    EnableCellsChanged();
+    if (FGridView)
+        FGridView->viewport()->update();
+}
+
+// ----- Change state ------------------------------------------------------
+
+void TFormKALVORATableAbs::SetGridChanged(bool Value)
+{
+    if (Value != FGridChanged && gActiveTableInstance == this) {
+        if (TfrmKALVORAMain *main = gMainWindow())
+            main->SetGridChangedInGUI(Value);
+    }
+    FGridChanged = Value;
+    if (Value && !FHistoryApplying && FOnHistoryChanged)
+        FOnHistoryChanged(this);
+}
+
+void TFormKALVORATableAbs::ResetGridChanged()
+{
+    FGridChanged = false;
+    if (gActiveTableInstance == this)
+        if (TfrmKALVORAMain *main = gMainWindow())
+            main->ResetGridChangedInGUI();
+}
+
+void TFormKALVORATableAbs::BeginAutomaticUpdate()
+{
+    if (FAutomaticUpdateDepth == 0 && FOnBeforeAutomaticUpdate)
+        FOnBeforeAutomaticUpdate(this);
+    ++FAutomaticUpdateDepth;
+}
+
+void TFormKALVORATableAbs::EndAutomaticUpdate()
+{
+    if (FAutomaticUpdateDepth == 0)
+        throw EProjectHistory(QStringLiteral("Unbalanced automatic table update."));
+    --FAutomaticUpdateDepth;
+    if (FAutomaticUpdateDepth == 0 && FOnAfterAutomaticUpdate)
+        FOnAfterAutomaticUpdate(this);
+}
+
+void TFormKALVORATableAbs::HistoryBarrier()
+{
+    if (!FHistoryApplying && FOnHistoryBarrier)
+        FOnHistoryBarrier(this);
+}
+
+// ----- Lifecycle -----------------------------------------------------------
+
+void TFormKALVORATableAbs::EnterForm(QObject *)
+{
+    gSetActiveTable(this);
+    FUndoRedo->Reset();
+    SetUserAccessRights(gCurrentRoleNumber());
+    SetEditIndication();
+    FGridView->viewport()->update();
+    FGridView->setFocus();
+    if (TfrmKALVORAMain *main = gMainWindow())
+        main->SetGridChangedInGUI(FGridChanged);
+}
+
+bool TFormKALVORATableAbs::ExitForm() { return FGridChanged && !gIsProjectReadOnly(); }
+
+void TFormKALVORATableAbs::ClearForm()
+{
+    FGridView->CancelEditor();
+    FGrid->ClearAll();
+    FGrid->SetFixedRows(0);
+    FGrid->SetFixedCols(0);
+    FGrid->SetAllRowCount(1);
+    FGrid->SetAllColCount(1);
+    FGrid->SetColWidths(0, 20);
+    FGrid->SetRowHeights(0, 20);
+    FUndoRedo->Reset();
+}
+
+void TFormKALVORATableAbs::AfterShowModalForm()
+{
+    FPreviousTable = gActiveTable();
+    gSetActiveTable(this);
+    SetUserAccessRights(gCurrentRoleNumber());
+    FUndoRedo->Reset();
+}
+
+void TFormKALVORATableAbs::BeforeCloseModalForm()
+{
+    TFormKALVORATableAbs *previous = FPreviousTable;
+    FPreviousTable = nullptr;
+    gSetActiveTable(previous);
+    if (previous)
+        previous->EnterForm(this);
+}
+
+void TFormKALVORATableAbs::SetEditIndication()
+{
+    // The tab shows at a glance whether the user may edit this table.
+    TfrmKALVORAMain *main = gMainWindow();
+    if (!main || !FSheet)
+        return;
+    const int index = main->PageControl()->indexOf(FSheet);
+    if (index >= 0)
+        main->PageControl()->tabBar()->setTabTextColor(index, gHasRight(7) ? QColor(0, 128, 0) : QColor(192, 0, 0));
+}
+
+QStringList TFormKALVORATableAbs::ProofList(bool aCellEmpty)
+{
+    QStringList list;
+    if (aCellEmpty)
+        list << QString();
+    list << cProofNotOK << cProofOK;
+    return list;
+}
+
+QStringList TFormKALVORATableAbs::RoleList()
+{
+    QStringList list{QString()};
+    for (int r = 1; r <= 8; ++r)
+        list << gLoadMessage(r, 100000);
+    return list;
+}

@@ -1,0 +1,314 @@
+#pragma once
+
+#include "platform/grid/KVGridTypes.h"
+#include "src/common/KVEnums.h"
+#include "src/shell/FKALVORAAbs.h"
+#include "src/table/KVTableTypes.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QWidget;
+class TKVGridStore;
+class TKVGridUndoList;
+class TKVGridView;
+class TQELAdvTabSheet;
+
+// The table engine: a window that owns one grid mirroring one worksheet of
+// the project workbook, and the model every project table shares on top of
+// it — where the table lies in the sheet (frame, title row, data rows,
+// footer), which column plays which role, how rows are identified and
+// numbered, which editor a cell gets, and how changes are recorded.
+//
+// Coordinates: "real" are grid indices (the whole sheet), "virtual" start at
+// the table's title row and first column (real = virtual + FNrHiddenStart…),
+// "displayed" skip suppressed rows and columns. Operations take virtual
+// coordinates unless their names say otherwise.
+class TFormKALVORATableAbs : public TFormKALVORAAbs {
+    Q_OBJECT
+public:
+    // Every table window lives on a tab sheet inside a host panel. Without a
+    // panel the window stands alone (maximised).
+    TFormKALVORATableAbs(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPanel);
+    // Refused: a table window needs its tab sheet and panel (catalog 50005).
+    explicit TFormKALVORATableAbs(QWidget *aOwner);
+    ~TFormKALVORATableAbs() override;
+
+    // ----- Fields (public as the tables and their commands share them) -----
+    int FRowStart = -1;
+    int FRowTitle = 0;
+    int FRowFirstX = 1;
+    int FRowLastX = 0;
+    int FRowFirstContentX = 0;
+    int FRowFirstIN = 0, FRowLastIN = 0, FRowFirstOUT = 0, FRowLastOUT = 0;
+    int FRowSum = 0, FRowValidatorDate = 0, FRowValidatorName = 0, FRowSignature = 0;
+    int FRowTester1Date = 0, FRowTester1Name = 0, FRowTester2Date = 0, FRowTester2Name = 0;
+    int FRowLastVal = 0, FRowFirstDoc = 0, FRowBName = 0, FRowBMK = 0;
+    int FNrHiddenStartRows = 0, FNrUnhiddenStartRows = 0, FNrHiddenStartCols = 0, FNrUnhiddenStartCols = 0;
+    int FNrFixedRows = 0, FNrFixedCols = 0, FNrFixedRowsCstm = 0;
+    int FColFirstX = 0, FColLastX = 0;
+    int FColNr = 0, FColName = 0, FColActive = 0, FColLock = 0, FColVeri = 0, FColDiag = 0, FColVali = 0;
+    int FColComment = 0, FColCommentTester = 0, FColReference = 0, FColDocument = 0;
+    int FColActiveInCEMatrix = 0;
+    int FColFirstQ = 0, FColLastQ = 0, FColFirstBM = 0, FColLastBM = 0, FColFirstBA = 0, FColLastBA = 0;
+    int FColFirstIN = 0, FColLastIN = 0, FColFirstOUT = 0, FColLastOUT = 0;
+    bool FHasDoubledRows = false, FHasRowSum = false, FHasActive = false, FHasActiveInCE = false;
+    bool FHasLock = false, FHasVeri = false, FHasDiag = false, FHasVali = false;
+    bool FHasTester1 = false, FHasTester2 = false, FHasReference = false;
+    std::vector<TColumn> FColumnArr;
+    int FColumnArrLastXIndex = 0;
+    std::vector<TRow> FRowArr;
+    int FRowArrLastXIndex = 0;
+    TCharRow FCharRow;
+    TCharCol FCharCol;
+    bool FGridChanged = false;
+    TGridCoord FGridCoord;
+    bool FCanRightClickCell = false, FCanMouseUp = false, FCanCellsChanged = false, FCanComboChange = false;
+    bool FCanGetEditorProp = false, FCanGetEditorType = false, FCanDblClickCell = false, FCanEditChange = false;
+    bool FCanRedo = false, FCanUndo = false, FCanKeyDown = false, FCanDragDrop = false, FCanGroup = false;
+    bool FCanClipBoard = false;
+    bool FCellsChangedEventEnabled = true;
+    QChar FKeyPressDownChar = QLatin1Char(' ');
+    bool FInlineMemoWordWrap = true;
+    bool FCanReorderColumns = true;
+    bool FbTableMustBeUpdated = false;
+    bool FAskForFormalCheckAnswerAllState = false;
+    bool FDynamicTab = false;
+    QString FWorkSheetDynamicTab;
+    int FDDSourceCol = 0, FDDSourceRow = 0, FDDDestCol = 0, FDDDestRow = 0, FDDCase = 0;
+    std::function<void(QObject *)> FOnHistoryChanged, FOnHistoryBarrier, FOnBeforeAutomaticUpdate,
+        FOnAfterAutomaticUpdate;
+    int FAutomaticUpdateDepth = 0;
+    bool FHistoryApplying = false;
+
+    // ----- Grid -----
+    TKVGridStore &Grid() const { return *FGrid; }
+    TKVGridView *GridView() const { return FGridView; }
+    TKVGridUndoList &UndoRedo() const { return *FUndoRedo; }
+    TQELAdvTabSheet *Sheet() const { return FSheet; }
+    QMenu *pumenuGeneric = nullptr;
+
+    // One setter per grid-event flag; the events are (re)connected after.
+    void SetCanRightClickCell(bool a) { FCanRightClickCell = a; }
+    void SetCanMouseUp(bool a) { FCanMouseUp = a; }
+    void SetCanCellsChanged(bool a) { FCanCellsChanged = a; }
+    void SetCanComboChange(bool a) { FCanComboChange = a; }
+    void SetCanGetEditorProp(bool a) { FCanGetEditorProp = a; }
+    void SetCanGetEditorType(bool a) { FCanGetEditorType = a; }
+    void SetCanDblClickCell(bool a) { FCanDblClickCell = a; }
+    void SetCanEditChange(bool a) { FCanEditChange = a; }
+    void SetCanRedo(bool a) { FCanRedo = a; }
+    void SetCanUndo(bool a) { FCanUndo = a; }
+    void SetCanKeyDown(bool a) { FCanKeyDown = a; }
+    void SetCanDragDrop(bool a) { FCanDragDrop = a; }
+    void SetCanGroup(bool a) { FCanGroup = a; }
+    void SetCanClipBoard(bool a) { FCanClipBoard = a; }
+    // Connects each grid event whose flag is set, disconnects the others.
+    void ConnectGridEvents();
+
+    // ----- Virtual operations, in slot order -----
+    virtual bool AskAbortFormalCheck(const QString &aMessage);
+    virtual void GridClipboardBeforePasteCell(int aCol, int aRow, QString &aValue, bool &aAllow);
+    virtual void GridClipboardPaste();
+    virtual void GridClipboardCopy();
+    virtual void GridClipboardCut();
+    virtual TKVGridStore *TableGrid() const { return FGrid.get(); }
+    virtual QString WorksheetName() const;
+    virtual QString SheetTitle() const;
+    virtual int RowClipboardType(int aRow, bool aForPaste);
+    virtual void AdjustRows(QObject *aSender);
+    virtual void AdjustCols(QObject *aSender);
+    virtual int ColumnReorderRegion(int ACol);
+    virtual void CheckAllProofs(QObject *aSender);
+    virtual void GridCellValidate(int aCol, int aRow, QString &aValue, bool &aValid);
+    virtual void GridComboChange(int aCol, int aRow, int aIndex, const QString &aText);
+    virtual void GridRedo(int aCol, int aRow, const QString &aOld, const QString &aNew);
+    virtual void GridUndo(int aCol, int aRow, const QString &aOld, const QString &aNew);
+    virtual void GridEditChange(int aCol, int aRow, const QString &aText);
+    virtual void GridGetEditorProp(int aRealCol, int aRealRow);
+    virtual void GridGetEditorType(int aRealCol, int aRealRow, TGridEditorType &aType);
+    virtual void GridMouseUp(int aButton, int aRealCol, int aRealRow);
+    virtual void GridKeyDown(QKeyEvent *aEvent, bool &aHandled);
+    virtual void GridKeyPress(QChar aChar);
+    virtual void GridDblClickCell(int aRealCol, int aRealRow);
+    virtual void GridRightClickCell(int aRealCol, int aRealRow);
+    virtual void GridClickCell(int aRealCol, int aRealRow);
+    virtual void GridCellsChanged(const TGridRect &aCells);
+    virtual void ResetCellMark(int aCol, int aRow);
+    virtual void SetCellMark(int aCol, int aRow);
+    virtual bool IsSumCell(int aCol, int aRow) const;
+    virtual void PopupMenuHandler();
+    virtual bool RefreshHistoryContext() { return false; }
+    virtual void EnterForm(QObject *aSender);
+    virtual void OpenTable(QObject *aSender) = 0;
+    virtual void ExportTable(QObject *aSender);
+    virtual bool UpdateTable(QObject *aSender);
+    virtual bool IsTableInPhase(int aPhase) = 0;
+    virtual void SetUserAccessRights(int aUserRole) = 0;
+    virtual bool IsProtectedRow(int aRow) const { Q_UNUSED(aRow); return false; }
+    virtual void DoIsEditableFixedCell(int ARow, int ACol, bool &CanEdit);
+    virtual void DoIsEditableCell(int ARow, int ACol, bool &CanEdit);
+    virtual QString GetHiddenRowCstmFixedText(int aCol, int aRow) const;
+
+    // ----- Coordinates -----
+    int RealRow(int aRow) const { return aRow + FNrHiddenStartRows; }
+    int RealCol(int aCol) const { return aCol + FNrHiddenStartCols; }
+    TGridCoord ConvertRealToVirt(int aRealCol, int aRealRow) const;
+    TGridCoord ConvertDisplToVirt(int aDisplCol, int aDisplRow) const;
+    TGridCoord GetVirtMousePosition() const;
+    void SetMousePosition(int aCol, int aRow);
+
+    // ----- Thin grid wrappers (virtual coordinates) -----
+    int MyGridAllColCount() const;
+    int MyGridAllRowCount() const;
+    void MyGridInsertRow(int aRow, int aCount = 1);
+    void MyGridRemoveRow(int aRow, int aCount = 1);
+    void MyGridMoveColumn(int aFrom, int aTo);
+    void MyGridSelectCells(int aCol1, int aRow1, int aCol2, int aRow2);
+    void MyGridGotoCell(int aCol, int aRow);
+    void MyGridSetRotated(int aCol, int aRow, bool aRotated);
+    void MyGridAutoSizeRows();
+    void MyGridSuppressRow(int aRow);
+    void MyGridUnSuppressRow(int aRow);
+    bool MyGridIsSuppressedRow(int aRow) const;
+    void MyGridSuppressColumn(int aCol);
+    void MyGridUnSuppressColumn(int aCol);
+    bool MyGridIsSuppressedColumn(int aCol) const;
+    void MyGridAddNode(int aRow, int aSpan);
+    void MyGridRemoveNode(int aRow);
+    bool MyGridIsNode(int aRow) const;
+    void MyGridUndoRedoRegisterChange(int aCol, int aRow, const QString &aNew, const QString &aOld);
+    void MyGridUndoRedoRealRegisterChange(int aRealCol, int aRealRow, const QString &aNew, const QString &aOld);
+
+    // ----- Cell access -----
+    QString GetCell(int aCol, int aRow) const;
+    QString GetRealCell(int aRealCol, int aRealRow) const;
+    QString GetCellOrEmpty(int aCol, int aRow) const; // empty outside the grid
+    void SetCell(int aCol, int aRow, const QString &aValue);
+    void SetRealCell(int aRealCol, int aRealRow, const QString &aValue);
+    void SetDisplCell(int aDisplCol, int aDisplRow, const QString &aValue);
+    void SetActualCell(const QString &aValue);
+    void SetCellNoChange(int aCol, int aRow, const QString &aValue);
+    void SetCellRegisterChange(int aCol, int aRow, const QString &aValue);
+    void SetCellIfNrAndUnlocked(int aCol, int aRow, const QString &aValue, TColorRef aColor);
+    QString GetCellWithContext(int aCol, int aRow) const;
+    void SetCellWithContextRegisterChange(int aCol, int aRow, const QString &aContextValue);
+    TColorRef GetCellColor(int aCol, int aRow) const;
+    void SetCellColor(int aCol, int aRow, TColorRef aColor);
+    void UndoCellColor(int aCol, int aRow);
+    void SetActualCellColor(TColorRef aColor);
+    void ResetActualCellMark();
+    void SetFontStyle(int aCol, int aRow, TGridFontStyles aStyles);
+    void ResetFontStyle(int aCol, int aRow);
+    void CopyCellFormat(int aFromCol, int aFromRow, int aToCol, int aToRow);
+    void CopyColWidth(int aFromCol, int aToCol);
+    void CopyRowHeight(int aFromRow, int aToRow);
+    int GetColWidth(int aCol) const;
+    void SetColWidth(int aCol, int aWidth);
+    int GetRowHeight(int aRow) const;
+    void SetRowHeight(int aRow, int aHeight);
+
+    // ----- Structure queries -----
+    bool IsRowX(int aRow) const;
+    bool IsColX(int aCol) const;
+    bool IsANr(int aRow) const;
+    QString GetNr(int aRow) const;
+    int GetRowOfNr(const QString &aNr) const;
+    bool IsAUserRow(int aRow) const;
+    bool IsAUserCol(int aCol) const;
+    bool IsAUserSpecialCol(const QString &aPrefix, int aCol) const;
+    TUserColKind UserColKind(int aCol) const;
+    bool IsCellEmpty(int aCol, int aRow) const;
+    static bool IsStringEmpty(const QString &aText);
+    bool IsCellBeginsWith(int aCol, int aRow, const QString &aString) const;
+    bool IsColsEmpty(int aCol1, int aCol2, int aRow1, int aRow2) const;
+    bool IsRowsEmpty(int aRow1, int aRow2, int aCol1, int aCol2) const;
+    bool IsColOf(int aCol, int aFirst, int aLast) const;
+    bool IsOnlyOneCol(int aFirst, int aLast) const;
+    bool IsRowLocked(int aRow) const;
+    bool IsRowActive(int aRow) const;
+    bool IsFooterRow(int aRow) const;
+    // The block the row lies in: first and last row and the prefix index.
+    void GetFirstLastRowX(int aRow, int &aFirst, int &aLast, int &aPrefixIndex) const;
+    QString GetIdentifier(QObject *aSender, const QString &aString) const;
+    QString GetIdentifierWithColon(QObject *aSender, const QString &aString) const;
+    QString InitRowNr(QObject *aSender, int aIndex) const;
+    QString IncColRowNr(QObject *aSender, int aCol, int aRow) const;
+    // Position of the largest identifier in column aCol of aRow's block.
+    TGridCoord GetHighestRowNr(QObject *aSender, int aCol, int aRow) const;
+    QString NextHighestRowNr(QObject *aSender, int aCol, int aRow) const;
+    // Number part of an identifier with a one- or two-letter prefix; false
+    // when there is none.
+    static bool SplitIdentifier(const QString &aIdentifier, QString &aPrefix, int &aNumber);
+
+    // ----- Sheet scanning -----
+    void ScanAndCheckTable(QObject *aSender);
+    bool ScanStartEndString(QObject *aSender, int aSCol);
+    void SuppressColsRows();
+    void ScanTableColumns(QObject *aSender, std::vector<TColumn> &aColumns);
+    void ScanTableRows(QObject *aSender, std::vector<TRow> &aRows);
+    void CheckTableIdentifier(QObject *aSender);
+    // First and last virtual position of aText (trimmed compare), -1 if none.
+    void ScanStringInCol(const QString &aText, int aCol, int aRow1, int aRow2, int &aFirst, int &aLast) const;
+    void ScanStringInRow(const QString &aText, int aRow, int aCol1, int aCol2, int &aFirst, int &aLast) const;
+    void ScanCharInRow(const QString &aPrefix, int aRow, int aCol1, int aCol2, int &aFirst, int &aLast) const;
+    void ScanCellByLabelNr(const QString &aLabel, int &aRow) const;
+
+    // ----- Change state and history hooks -----
+    bool GetGridChanged() const { return FGridChanged; }
+    void SetGridChanged(bool Value);
+    void SetGridIsChanged() { SetGridChanged(true); }
+    void SetGridIsSaved() { ResetGridChanged(); }
+    void ResetGridChanged();
+    void DisableCellsChanged() { FCellsChangedEventEnabled = false; }
+    void EnableCellsChanged() { FCellsChangedEventEnabled = true; }
+    void BeginAutomaticUpdate();
+    void EndAutomaticUpdate();
+    void HistoryBarrier();
+
+    // ----- Lifecycle -----
+    void ClearForm();
+    bool ExitForm();
+    void AfterShowModalForm();
+    void BeforeCloseModalForm();
+    void SetEditIndication();
+    void JumpToTab(QObject *aSender, int aCol, int aRow);
+
+    // ----- Editor lists -----
+    static QStringList ProofList(bool aCellEmpty);
+    static QStringList RoleList();
+    // Names for the name combos; filled by the user management.
+    static std::function<QStringList()> gUserNameList;
+    static std::function<QStringList(int aRole)> gNameRoleList;
+
+protected:
+    // The project sheet numbers from 0; every other table from 1.
+    virtual bool IdentifierZeroAllowed() const { return false; }
+    // The cause-and-effect matrix also holds rows of foreign identifiers.
+    virtual bool AcceptsForeignIdentifiers() const { return false; }
+
+    void ConnectAlwaysOnEvents();
+    // Reports an unrecoverable structural error: the project is closed after
+    // the operation has unwound; the operation ends here (EAbort).
+    [[noreturn]] static void TableFatal(const QString &aMessage);
+    bool ExistsGridRow(int aRealRow) const;
+    bool ExistsGridCol(int aRealCol) const;
+
+private:
+    void Init(TQELAdvTabSheet *aSheet, QWidget *aPanel);
+    void EditorTypeForNumberedRow(int aCol, int aRow, TGridEditorType &aType) const;
+
+    std::unique_ptr<TKVGridStore> FGrid;
+    std::unique_ptr<TKVGridUndoList> FUndoRedo;
+    TKVGridView *FGridView = nullptr;
+    TQELAdvTabSheet *FSheet = nullptr;
+    TFormKALVORATableAbs *FPreviousTable = nullptr;
+};
+
+// The table whose grid is the application's current one (the active tab's
+// table or a modal table window); none while no project is open.
+TFormKALVORATableAbs *gActiveTable();
+void gSetActiveTable(TFormKALVORATableAbs *aTable);

@@ -1,0 +1,8 @@
+#include "src/table/FMaster.h"
+
+void TfrmMasterTable::PopupMenuHandler()
+{
+    TFormKALVORATableAbs::PopupMenuHandler();
+    RefreshActions();
+    RefreshPopupMenu();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The access rights of the current user in the current table: a set of
+// rights 0..17, installed by the active table whenever it becomes active or
+// the role changes.
+
+using TAccessRights = quint32;
+constexpr TAccessRights gRight(int aRight) { return TAccessRights(1u) << aRight; }
+
+void gSetCurrentRights(TAccessRights aRights);
+TAccessRights gCurrentRights();
+
+// Whether the current rights include aRight (silent).
+bool gHasRight(int aRight);
+// As gHasRight, but a missing right is reported: message 7400 with the
+// caption of the active tab, the right's name and the current role's name.
+bool gCheckRight(int aRight);
+
+// The current role number (1..9) and login state as the main window holds
+// them; read mode and logged out while there is no main window.
+int gCurrentRoleNumber();
+bool gIsUserLoggedIn();
+bool gIsProjectReadOnly();
