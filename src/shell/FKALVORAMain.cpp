@@ -9,6 +9,7 @@
 #include "src/settings/KVMessages.h"
 #include "src/shell/FSplash.h"
 #include "src/shell/KVExternalLaunch.h"
+#include "src/table/FKALVORATableAbs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,12 +163,22 @@ void TfrmKALVORAMain::CreateTabs()
         });
     }
     ExitPage = TabSheet(0);
-    connect(FPageControl, &QTabWidget::currentChanged, this, [this](int aIndex) {
-        // Tab changes are always allowed; the tab left becomes the exit page.
-        ExitPage = TabSheet(aIndex);
-        UpdateUndoRedoState();
-    });
+    connect(FPageControl, &QTabWidget::currentChanged, this, [this](int aIndex) { TabChanged(aIndex); });
     FClient->addWidget(FPageControl);
+}
+
+void TfrmKALVORAMain::TabChanged(int aIndex)
+{
+    // Tab changes are always allowed: the table left is told so, the new one
+    // becomes the active table and is entered.
+    if (auto *left = ExitPage ? qobject_cast<TFormKALVORATableAbs *>(ExitPage->OperatorWindow()) : nullptr)
+        RunCommand([left] { left->ExitForm(); });
+    ExitPage = TabSheet(aIndex);
+    auto *entered = ExitPage ? qobject_cast<TFormKALVORATableAbs *>(ExitPage->OperatorWindow()) : nullptr;
+    gSetActiveTable(entered);
+    if (entered)
+        RunCommand([entered] { entered->EnterForm(entered); });
+    UpdateUndoRedoState();
 }
 
 void TfrmKALVORAMain::CreateStatusBar()
@@ -440,6 +451,7 @@ void TfrmKALVORAMain::DiscardProject()
     FState.LockFileName.clear();
     FState.OwnerFileName.clear();
     ExitPage = nullptr;
+    gSetActiveTable(nullptr);
     FState.TablesUpdatedWhileLoading = false;
     FState.ReadOnlyMode = false;
     FState.WorkbookVersionIsOwn = true;

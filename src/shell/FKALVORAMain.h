@@ -88,6 +88,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreateTabs();
+    void TabChanged(int aIndex);
     void ConnectHandlers();
     void SetCommandEnabled(QAction *aAction, bool aEnabled);
     void SetStatusPanel(int aPanel, const QString &aText);

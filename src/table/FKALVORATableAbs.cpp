@@ -25,6 +25,7 @@ TFormKALVORATableAbs *gActiveTableInstance = nullptr;
 
 std::function<QStringList()> TFormKALVORATableAbs::gUserNameList;
 std::function<QStringList(int)> TFormKALVORATableAbs::gNameRoleList;
+std::function<void()> TFormKALVORATableAbs::gOnProjectLastChange;
 
 TFormKALVORATableAbs *gActiveTable() { return gActiveTableInstance; }
 void gSetActiveTable(TFormKALVORATableAbs *aTable) { gActiveTableInstance = aTable; }
@@ -342,6 +343,22 @@ void TFormKALVORATableAbs::EnterForm(QObject *)
     FGridView->setFocus();
     if (TfrmKALVORAMain *main = gMainWindow())
         main->SetGridChangedInGUI(FGridChanged);
+}
+
+void TFormKALVORATableAbs::SaveTableToXLSFile()
+{
+    if (!FGridChanged)
+        return;
+    if (gOnProjectLastChange)
+        gOnProjectLastChange();
+    ExportTable(this);
+    SetGridIsSaved();
+}
+
+void TFormKALVORATableAbs::ForcedSaveTableToXLSFileWithoutChangingDate()
+{
+    ExportTable(this);
+    SetGridIsSaved();
 }
 
 bool TFormKALVORATableAbs::ExitForm() { return FGridChanged && !gIsProjectReadOnly(); }

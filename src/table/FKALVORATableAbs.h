@@ -270,6 +270,14 @@ public:
     void HistoryBarrier();
 
     // ----- Lifecycle -----
+    // Writes the table to its worksheet when it changed (the project's
+    // last-change date moves with it) and marks it saved.
+    void SaveTableToXLSFile();
+    // Writes the table whether changed or not, leaving the date alone.
+    void ForcedSaveTableToXLSFileWithoutChangingDate();
+    // Called before a changed table is saved: the project sheet records the
+    // date of the last change.
+    static std::function<void()> gOnProjectLastChange;
     void ClearForm();
     bool ExitForm();
     void AfterShowModalForm();

@@ -15,6 +15,7 @@
 #include "tests/table/KVProbeTable.h"
 
 #include <QKeyEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -289,4 +290,39 @@ TEST_F(TableEditing, TableWindowLivesOnItsTabSheetAndClearsToOneCell)
     EXPECT_EQ(hosted.Grid().AllRowCount(), 1);
     EXPECT_EQ(hosted.Grid().AllColCount(), 1);
     EXPECT_EQ(hosted.Grid().ColWidths(0), 20);
+}
+
+TEST_F(TableEditing, TabChangeEntersTheTableOfTheNewTab)
+{
+    TQELAdvTabSheet *sheet = FMain->TabSheet(3);
+    TfrmProbeTable hosted(sheet, sheet);
+    hosted.FRights = gRight(7) | gRight(10);
+    gSetCurrentRights(0);
+    FMain->PageControl()->setCurrentIndex(3);
+    EXPECT_EQ(gActiveTable(), &hosted);
+    EXPECT_EQ(gCurrentRights(), gRight(7) | gRight(10));
+    EXPECT_EQ(FMain->PageControl()->tabBar()->tabTextColor(3), QColor(0, 128, 0)); // editable: green
+    FMain->PageControl()->setCurrentIndex(4); // a tab without a table
+    EXPECT_EQ(gActiveTable(), nullptr);
+}
+
+TEST_F(TableEditing, SavingWritesOnlyChangedTablesUnlessForced)
+{
+    struct TCountingTable : TfrmProbeTable {
+        int Exports = 0;
+        void ExportTable(QObject *) override { ++Exports; }
+    } t;
+    int dates = 0;
+    TFormKALVORATableAbs::gOnProjectLastChange = [&] { ++dates; };
+    t.SaveTableToXLSFile();
+    EXPECT_EQ(t.Exports, 0);
+    t.SetGridChanged(true);
+    t.SaveTableToXLSFile();
+    EXPECT_EQ(t.Exports, 1);
+    EXPECT_EQ(dates, 1);
+    EXPECT_FALSE(t.GetGridChanged());
+    t.ForcedSaveTableToXLSFileWithoutChangingDate();
+    EXPECT_EQ(t.Exports, 2);
+    EXPECT_EQ(dates, 1);
+    TFormKALVORATableAbs::gOnProjectLastChange = nullptr;
 }
