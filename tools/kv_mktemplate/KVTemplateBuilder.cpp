@@ -1,0 +1,277 @@
+#include "KVTemplateBuilder.h"
+
+#include "platform/grid/TKVGridStore.h"
+#include "platform/workbook/KVGridExcelIO.h"
+#include "platform/workbook/KVXlsFile.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const QString cStartMarker = QStringLiteral("€€€€");
+const QString cEndMarker = QStringLiteral("$$$$");
+const QString cUnlocked = QStringLiteral("o");
+const QString cLocked = QStringLiteral("x");
+const QString cOK = QStringLiteral("OK");
+constexpr int cActiveText = 4001;
+constexpr int cDefaultColWidth = 100;
+constexpr int cHeadingFontSize = 14;
+
+// Footer rows below the end marker: sum, validator date, name, signature,
+// tester 1 date, name, tester 2 date, name.
+constexpr int cFooterOffsets[8] = {2, 3, 4, 5, 7, 8, 10, 11};
+
+[[noreturn]] void Fail(const TKVTableDef &aDef, const QString &aWhat)
+{
+    throw std::runtime_error(QStringLiteral("table %1: %2").arg(QLatin1String(aDef.Key), aWhat).toStdString());
+}
+
+QString Expand(QString aText, const TKVTemplateTexts &aTexts)
+{
+    aText.replace(QStringLiteral("{version}"), aTexts.Version);
+    aText.replace(QStringLiteral("{lang}"), aTexts.LangCode);
+    return aText;
+}
+
+bool IsIdentifierOf(const TKVTableDef &aDef, const QString &aText)
+{
+    static const QRegularExpression number(QStringLiteral("^(0|[1-9][0-9]*)$"));
+    for (const QString &prefix : aDef.RowPrefixes)
+        if (aText.startsWith(prefix) && number.match(aText.mid(prefix.size())).hasMatch())
+            return true;
+    return false;
+}
+
+// "%3d %%" of the share of proven rows, rounded half to even.
+QString Percent(int aProven, int aCounted)
+{
+    const int percent = int(std::nearbyint(100.0 * aProven / aCounted));
+    return QStringLiteral("%1 %").arg(percent, 3);
+}
+
+struct TColumnPlan {
+    int Col = 0;
+    const TKVColumnDef *Def = nullptr;
+};
+
+} // namespace
+
+TKVTemplateFrame gBuildTemplateSheet(const TKVTableDef &aDef, const TKVTemplateContent &aContent,
+                                     const TKVTemplateTexts &aTexts, TKVGridStore &aGrid)
+{
+    const TKVTemplateTable *table = aContent.Table(QLatin1String(aDef.Key));
+    if (!table)
+        Fail(aDef, QStringLiteral("no section in the template content"));
+    const QStringList intro = table->Intro.value(aTexts.Lang);
+    if (intro.isEmpty())
+        Fail(aDef, QStringLiteral("no free text for language %1").arg(aTexts.Lang));
+
+    // Every content cell must name a column of the table, every label a
+    // labelled row; every labelled row must appear exactly once.
+    for (const TKVTemplateRow &row : table->Rows) {
+        for (const TKVTemplateCell &cell : row.Cells)
+            if (!aDef.HasRole(cell.Role.toLatin1().constData()))
+                Fail(aDef, QStringLiteral("unknown column role %1").arg(cell.Role));
+        if (!row.LabelRole.isEmpty() && aDef.RowOfRole(row.LabelRole.toLatin1().constData()) < 0)
+            Fail(aDef, QStringLiteral("unknown row role %1").arg(row.LabelRole));
+    }
+    for (const TKVLabelledRowDef &r : aDef.Rows) {
+        int count = 0;
+        for (const TKVTemplateRow &row : table->Rows)
+            count += row.LabelRole == QLatin1String(r.Role);
+        if (count != 1)
+            Fail(aDef, QStringLiteral("labelled row %1 appears %2 times").arg(QLatin1String(r.Role)).arg(count));
+    }
+
+    const int colCount = int(aDef.Columns.size());
+    const int nrCol = aDef.ColumnOfRole("FColNr");
+    if (nrCol != 0)
+        Fail(aDef, QStringLiteral("the identifier column must be the first column"));
+
+    TKVTemplateFrame frame;
+    frame.StartRow = int(intro.size()) + 1;
+    frame.TitleRow = frame.StartRow + 1;
+    const int firstDataRow = frame.TitleRow + 1;
+    const int dataRows = int(table->Rows.size());
+    frame.LastDataRow = frame.TitleRow + dataRows;
+    frame.EndRow = frame.LastDataRow + 1;
+    const int rowCount = aDef.HasRowSum ? frame.EndRow + cFooterOffsets[7] + 1 : frame.EndRow + 1;
+
+    aGrid.BeginUpdate();
+    aGrid.SetDefaultFont(QStringLiteral("Calibri"), 10);
+    aGrid.SetAllColCount(colCount);
+    aGrid.SetAllRowCount(rowCount);
+    aGrid.ClearAll();
+    for (int c = 0; c < colCount; ++c)
+        aGrid.SetColWidths(c, table->Widths.value(QLatin1String(aDef.Columns[std::size_t(c)].Role), cDefaultColWidth));
+
+    // Free text above the frame; its first line is the heading.
+    for (int i = 0; i < intro.size(); ++i) {
+        aGrid.SetCellsEx(0, i, Expand(intro[i], aTexts));
+        if (i == 0) {
+            aGrid.SetFontStyles(0, i, efsBold);
+            aGrid.SetFontSizes(0, i, cHeadingFontSize);
+        }
+    }
+    aGrid.SetCellsEx(0, frame.StartRow, cStartMarker);
+    aGrid.SetCellsEx(0, frame.EndRow, cEndMarker);
+
+    // Title row. A title present twice would make the table unreadable for
+    // the program, so it fails here.
+    QStringList titles;
+    for (int c = 0; c < colCount; ++c) {
+        const TKVColumnDef &def = aDef.Columns[std::size_t(c)];
+        const QString title = aTexts.ProjectText(def.TitleNumber);
+        if (title.trimmed().isEmpty())
+            Fail(aDef, QStringLiteral("project text %1 is missing").arg(def.TitleNumber));
+        if (titles.contains(title.trimmed()))
+            Fail(aDef, QStringLiteral("title \"%1\" twice").arg(title));
+        titles.append(title.trimmed());
+        aGrid.SetCellsEx(c, frame.TitleRow, title);
+        aGrid.SetFontStyles(c, frame.TitleRow, TGridFontStyles(efsBold | (def.Mandatory ? efsUnderline : 0)));
+    }
+
+    const int activeCol = aDef.ColumnOfRole("FColActive");
+    const int activeInCECol = aDef.ColumnOfRole("FColActiveInCEMatrix");
+    const int lockCol = aDef.ColumnOfRole("FColLock");
+    const QString activeText = aTexts.ProjectText(cActiveText);
+    if ((activeCol >= 0 || activeInCECol >= 0) && activeText.isEmpty())
+        Fail(aDef, QStringLiteral("project text %1 is missing").arg(cActiveText));
+
+    // Data rows.
+    std::vector<int> numberedRows;
+    for (int i = 0; i < dataRows; ++i) {
+        const TKVTemplateRow &row = table->Rows[std::size_t(i)];
+        const int r = firstDataRow + i;
+        for (int c = 0; c < colCount; ++c) {
+            const QString role = QLatin1String(aDef.Columns[std::size_t(c)].Role);
+            if (row.HasCell(role, aTexts.Lang))
+                aGrid.SetCellsEx(c, r, Expand(row.Text(role, aTexts.Lang), aTexts));
+        }
+        if (!row.LabelRole.isEmpty()) {
+            const TKVLabelledRowDef &label = aDef.Rows[std::size_t(aDef.RowOfRole(row.LabelRole.toLatin1().constData()))];
+            const QString text = aTexts.CatalogString(label.LabelNumber + label.Base);
+            if (text.isEmpty())
+                Fail(aDef, QStringLiteral("catalog string %1 is missing").arg(label.LabelNumber + label.Base));
+            aGrid.SetCellsEx(nrCol, r, text);
+        }
+        const QString identifier = aGrid.GetCellsEx(nrCol, r).trimmed();
+        if (identifier.isEmpty()) {
+            // A heading row of the data area.
+            for (int c = 0; c < colCount; ++c)
+                if (!aGrid.GetCellsEx(c, r).isEmpty())
+                    aGrid.SetFontStyles(c, r, efsBold);
+            continue;
+        }
+        if (!IsIdentifierOf(aDef, identifier))
+            Fail(aDef, QStringLiteral("\"%1\" is no identifier of this table").arg(identifier));
+        numberedRows.push_back(r);
+        // Start values of a new row (active, unlocked, no proof) where the
+        // content gives none; every mark gets the colour of its value.
+        for (int c : {activeCol, activeInCECol}) {
+            if (c < 0)
+                continue;
+            if (aGrid.GetCellsEx(c, r).trimmed().isEmpty())
+                aGrid.SetCellsEx(c, r, activeText);
+            aGrid.SetColors(c, r, aGrid.GetCellsEx(c, r).trimmed() == QLatin1String("-") ? clSilver : clLime);
+        }
+        if (lockCol >= 0) {
+            if (aGrid.GetCellsEx(lockCol, r).trimmed().isEmpty())
+                aGrid.SetCellsEx(lockCol, r, cUnlocked);
+            aGrid.SetColors(lockCol, r, aGrid.GetCellsEx(lockCol, r).trimmed().startsWith(cLocked) ? clLime : clYellow);
+        }
+        for (const char *role : {"FColVeri", "FColVali", "FColDiag"}) {
+            const int c = aDef.ColumnOfRole(role);
+            const QString proof = c < 0 ? QString() : aGrid.GetCellsEx(c, r).trimmed();
+            if (proof == cOK)
+                aGrid.SetColors(c, r, clLime);
+            else if (!proof.isEmpty())
+                aGrid.SetColors(c, r, clSilver);
+        }
+    }
+
+    if (aDef.HasRowSum) {
+        const QStringList labels = aContent.Footer.value(aTexts.Lang);
+        if (labels.size() != 8)
+            Fail(aDef, QStringLiteral("no footer labels for language %1").arg(aTexts.Lang));
+        for (int k = 0; k < 8; ++k) {
+            const bool tester1 = k == 4 || k == 5;
+            const bool tester2 = k == 6 || k == 7;
+            if ((tester1 && !aDef.HasTester1) || (tester2 && !aDef.HasTester2))
+                continue;
+            aGrid.SetCellsEx(0, frame.EndRow + cFooterOffsets[k], labels[k]);
+        }
+        const int sumRow = frame.EndRow + cFooterOffsets[0];
+        // Counted rows: numbered rows, only the active ones where the table
+        // has an active column.
+        auto isActive = [&](int r) { return activeCol < 0 || aGrid.GetCellsEx(activeCol, r).trimmed() != QLatin1String("-"); };
+        for (const char *role : {"FColVeri", "FColVali", "FColDiag"}) {
+            const int c = aDef.ColumnOfRole(role);
+            if (c < 0)
+                continue;
+            int counted = 0, proven = 0;
+            for (int r : numberedRows)
+                if (isActive(r)) {
+                    ++counted;
+                    proven += aGrid.GetCellsEx(c, r).trimmed() == cOK;
+                }
+            const bool all = proven == counted;
+            aGrid.SetCellsEx(c, sumRow, all ? cOK : Percent(proven, counted));
+            aGrid.SetColors(c, sumRow, all ? clLime : clSilver);
+        }
+        if (lockCol >= 0) {
+            bool allLocked = !numberedRows.empty();
+            for (int r : numberedRows)
+                allLocked = allLocked && aGrid.GetCellsEx(lockCol, r).trimmed().startsWith(cLocked);
+            aGrid.SetCellsEx(lockCol, sumRow, allLocked ? cLocked : cUnlocked);
+            aGrid.SetColors(lockCol, sumRow, allLocked ? clLime : clYellow);
+        }
+    }
+    aGrid.EndUpdate();
+    return frame;
+}
+
+void gWriteTemplateWorkbook(const QString &aFileName, const TKVTemplateContent &aContent,
+                            const TKVTemplateTexts &aTexts, const std::string &aSheetPassword)
+{
+    const std::vector<TKVTableDef> &defs = gTableDefinitions();
+    std::unique_ptr<TXlsFile> workbook;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const TKVTableDef &def = defs[i];
+        const QString sheetName = aTexts.ProjectText(def.SheetNumber);
+        if (sheetName.isEmpty())
+            Fail(def, QStringLiteral("project text %1 is missing").arg(def.SheetNumber));
+        TKVGridStore grid;
+        const TKVTemplateFrame frame = gBuildTemplateSheet(def, aContent, aTexts, grid);
+
+        if (i == 0) {
+            workbook = std::make_unique<TXlsFile>(sheetName.toStdString());
+            workbook->SetActiveSheet(1);
+        } else {
+            if (workbook->FindSheet(sheetName.toStdString()) != 0)
+                Fail(def, QStringLiteral("sheet name \"%1\" used twice").arg(sheetName));
+            workbook->AddSheet(sheetName.toStdString());
+        }
+        TAdvGridExcelExport exporter(grid, *workbook);
+        // Every cell is written unlocked; a protected sheet locks only the
+        // columns its definition names.
+        exporter.Options.ReadonlyCellsAsLocked = false;
+        exporter.ExportToActiveSheet();
+
+        if (def.Protected) {
+            if (aSheetPassword.empty())
+                Fail(def, QStringLiteral("no sheet protection password"));
+            for (std::size_t c = 0; c < def.Columns.size(); ++c)
+                if (def.Columns[c].LockedWhenProtected)
+                    workbook->SetRangeLocked(frame.TitleRow + 1, int(c) + 1, frame.LastDataRow + 1, int(c) + 1, true);
+            workbook->ProtectSheet(aSheetPassword);
+        }
+    }
+    workbook->SetActiveSheet(1);
+    workbook->Save(aFileName.toStdString());
+}

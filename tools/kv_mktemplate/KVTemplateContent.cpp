@@ -1,0 +1,143 @@
+#include "KVTemplateContent.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace {
+
+const QStringList cLanguages = {QStringLiteral("de"), QStringLiteral("en")};
+constexpr int cFooterLabels = 8;
+
+[[noreturn]] void Fail(const QString &aWhere, int aLine, const QString &aWhat)
+{
+    throw std::runtime_error(QStringLiteral("%1:%2: %3").arg(aWhere).arg(aLine).arg(aWhat).toStdString());
+}
+
+// "intro.de" -> ("intro", "de"); "row" -> ("row", "").
+void SplitDirective(const QString &aField, QString &aName, QString &aLang)
+{
+    const qsizetype dot = aField.indexOf(QLatin1Char('.'));
+    aName = dot < 0 ? aField : aField.left(dot);
+    aLang = dot < 0 ? QString() : aField.mid(dot + 1);
+}
+
+} // namespace
+
+QString TKVTemplateRow::Text(const QString &aRole, const QString &aLang) const
+{
+    QString shared;
+    for (const TKVTemplateCell &c : Cells) {
+        if (c.Role != aRole)
+            continue;
+        if (c.Lang == aLang)
+            return c.Text;
+        if (c.Lang.isEmpty())
+            shared = c.Text;
+    }
+    return shared;
+}
+
+bool TKVTemplateRow::HasCell(const QString &aRole, const QString &aLang) const
+{
+    for (const TKVTemplateCell &c : Cells)
+        if (c.Role == aRole && (c.Lang.isEmpty() || c.Lang == aLang))
+            return true;
+    return false;
+}
+
+const TKVTemplateTable *TKVTemplateContent::Table(const QString &aKey) const
+{
+    const auto it = Tables.find(aKey);
+    return it == Tables.end() ? nullptr : &it->second;
+}
+
+TKVTemplateContent gParseTemplateContent(const QByteArray &aBytes, const QString &aWhere)
+{
+    const QString text = QString::fromUtf8(aBytes);
+    if (text.toUtf8() != aBytes)
+        Fail(aWhere, 0, QStringLiteral("not valid UTF-8"));
+    if (!aBytes.isEmpty() && !aBytes.endsWith('\n'))
+        Fail(aWhere, int(text.count(QLatin1Char('\n'))) + 1, QStringLiteral("last line has no line feed"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.value(0) != QLatin1String("KVTEMPLATE 1"))
+        Fail(aWhere, 1, QStringLiteral("first line must be \"KVTEMPLATE 1\""));
+
+    TKVTemplateContent content;
+    TKVTemplateTable *table = nullptr;
+    for (int i = 1; i < lines.size(); ++i) {
+        const int lineNo = i + 1;
+        const QString &line = lines[i];
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!line.endsWith(QLatin1Char(']')) || line.size() < 3)
+                Fail(aWhere, lineNo, QStringLiteral("bad section line"));
+            const QString key = line.mid(1, line.size() - 2);
+            if (content.Tables.count(key))
+                Fail(aWhere, lineNo, QStringLiteral("section [%1] twice").arg(key));
+            table = &content.Tables[key];
+            table->Key = key;
+            continue;
+        }
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        QString name, lang;
+        SplitDirective(fields[0], name, lang);
+        if (!lang.isEmpty() && !cLanguages.contains(lang))
+            Fail(aWhere, lineNo, QStringLiteral("unknown language \"%1\"").arg(lang));
+
+        if (name == QLatin1String("footer")) {
+            if (lang.isEmpty() || fields.size() != 1 + cFooterLabels)
+                Fail(aWhere, lineNo, QStringLiteral("footer.<lang> needs %1 labels").arg(cFooterLabels));
+            content.Footer[lang] = fields.mid(1);
+            continue;
+        }
+        if (!table)
+            Fail(aWhere, lineNo, QStringLiteral("\"%1\" outside a table section").arg(name));
+        if (name == QLatin1String("intro")) {
+            if (lang.isEmpty() || fields.size() != 2 || fields[1].trimmed().isEmpty())
+                Fail(aWhere, lineNo, QStringLiteral("intro.<lang> needs one text"));
+            table->Intro[lang].append(fields[1]);
+        } else if (name == QLatin1String("width")) {
+            for (int f = 1; f < fields.size(); ++f) {
+                const qsizetype eq = fields[f].indexOf(QLatin1Char('='));
+                bool ok = false;
+                const int px = eq > 0 ? fields[f].mid(eq + 1).toInt(&ok) : 0;
+                if (!ok || px <= 0 || px > 2000)
+                    Fail(aWhere, lineNo, QStringLiteral("bad width \"%1\"").arg(fields[f]));
+                table->Widths.insert(fields[f].left(eq), px);
+            }
+        } else if (name == QLatin1String("row") && lang.isEmpty()) {
+            TKVTemplateRow row;
+            for (int f = 1; f < fields.size(); ++f) {
+                const qsizetype eq = fields[f].indexOf(QLatin1Char('='));
+                if (eq <= 0)
+                    Fail(aWhere, lineNo, QStringLiteral("cell \"%1\" lacks \"=\"").arg(fields[f]));
+                QString role, cellLang;
+                SplitDirective(fields[f].left(eq), role, cellLang);
+                const QString value = fields[f].mid(eq + 1);
+                if (role == QLatin1String("label")) {
+                    if (!cellLang.isEmpty() || value.isEmpty())
+                        Fail(aWhere, lineNo, QStringLiteral("bad label"));
+                    row.LabelRole = value;
+                    continue;
+                }
+                if (!cellLang.isEmpty() && !cLanguages.contains(cellLang))
+                    Fail(aWhere, lineNo, QStringLiteral("unknown language \"%1\"").arg(cellLang));
+                row.Cells.push_back({role, cellLang, value});
+            }
+            table->Rows.push_back(row);
+        } else {
+            Fail(aWhere, lineNo, QStringLiteral("unknown line \"%1\"").arg(fields[0]));
+        }
+    }
+    return content;
+}
+
+TKVTemplateContent gReadTemplateContent(const QString &aFileName)
+{
+    QFile f(aFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("%1: cannot open").arg(aFileName).toStdString());
+    return gParseTemplateContent(f.readAll(), aFileName);
+}

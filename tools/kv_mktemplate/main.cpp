@@ -1,0 +1,112 @@
+// kv_mktemplate: writes the new-project template workbooks (German and
+// English) from the table definitions, the project text library, the
+// message library and the template content source.
+//
+//   kv_mktemplate --texts <KV_Template.kvt> --content <KV_TemplateContent.txt>
+//                 --messages-de <KV_Language_DE.kvt> --messages-en <KV_Language_EN.kvt>
+//                 --version <file version> --sheet-password <password> --out-dir <dir>
+//
+// Each workbook is named after message 65 of base 30000 of its language's
+// message library. The sheet protection password is an installation setting
+// passed in by the build; it is never part of this program.
+#include "KVTemplateBuilder.h"
+#include "KVTemplateContent.h"
+
+#include "platform/workbook/KVXlsFile.h"
+#include "src/settings/KVTextLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <exception>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int cTemplateFileMessage = 65 + 30000;
+constexpr int cMaxText = 32768;
+
+int Usage()
+{
+    std::cerr << "usage: kv_mktemplate --texts <file> --content <file> --messages-de <file> --messages-en <file>\n"
+                 "                     --version <version> --sheet-password <password> --out-dir <dir>\n";
+    return 2;
+}
+
+TKVTextLibrary LoadLibrary(const QString &aFileName)
+{
+    TKVTextLibrary lib;
+    if (!lib.Load(aFileName))
+        throw std::runtime_error(aFileName.toStdString() + ": cannot read the text library");
+    return lib;
+}
+
+// Opens the written file again: a workbook that does not read back with every
+// sheet in order, and the protected sheets protected, fails the build.
+void CheckReadBack(const QString &aFileName, const TKVTemplateTexts &aTexts)
+{
+    TXlsFile wb;
+    wb.Open(aFileName.toStdString());
+    const auto &defs = gTableDefinitions();
+    if (wb.SheetCount() != int(defs.size()))
+        throw std::runtime_error(aFileName.toStdString() + ": wrong number of sheets");
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        if (QString::fromStdString(wb.SheetName(int(i) + 1)) != aTexts.ProjectText(defs[i].SheetNumber))
+            throw std::runtime_error(aFileName.toStdString() + ": sheet " + std::to_string(i + 1) + " misnamed");
+        wb.SetActiveSheet(int(i) + 1);
+        if (wb.IsSheetProtected() != defs[i].Protected)
+            throw std::runtime_error(aFileName.toStdString() + ": protection of sheet " + wb.SheetName(int(i) + 1));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::map<std::string, QString> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) != 0 || i + 1 >= argc)
+            return Usage();
+        args[a.substr(2)] = QString::fromLocal8Bit(argv[++i]);
+    }
+    for (const char *required : {"texts", "content", "messages-de", "messages-en", "version", "sheet-password", "out-dir"})
+        if (!args.count(required) || args[required].isEmpty())
+            return Usage();
+
+    try {
+        const TKVTextLibrary projectTexts = LoadLibrary(args["texts"]);
+        const TKVTemplateContent content = gReadTemplateContent(args["content"]);
+        struct TLanguage {
+            const char *Lang, *Code, *Messages;
+            int Offset;
+        };
+        for (const TLanguage &l : {TLanguage{"de", "DE", "messages-de", 10000}, TLanguage{"en", "EN", "messages-en", 20000}}) {
+            const TKVTextLibrary messages = LoadLibrary(args[l.Messages]);
+            TKVTemplateTexts texts;
+            texts.ProjectText = [&projectTexts, offset = l.Offset](int aNumber) {
+                return projectTexts.Text(quint32(aNumber + offset), cMaxText);
+            };
+            texts.CatalogString = [&messages](int aIdent) { return messages.Text(quint32(aIdent), cMaxText); };
+            texts.Lang = QLatin1String(l.Lang);
+            texts.LangCode = QLatin1String(l.Code);
+            texts.Version = args["version"];
+
+            const QString name = messages.Text(cTemplateFileMessage, cMaxText).trimmed();
+            if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+                throw std::runtime_error(args[l.Messages].toStdString() + ": message 65 of base 30000 is no file name");
+            QDir().mkpath(args["out-dir"]);
+            const QString file = QDir(args["out-dir"]).filePath(name);
+            gWriteTemplateWorkbook(file, content, texts, args["sheet-password"].toStdString());
+            CheckReadBack(file, texts);
+            std::cout << "kv_mktemplate: " << file.toStdString() << "\n";
+        }
+    } catch (const std::exception &e) {
+        std::cerr << "kv_mktemplate: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
