@@ -23,6 +23,7 @@ namespace {
 
 const char *const cOpenpyxlScript = R"PY(
 import json, sys, openpyxl
+from openpyxl.utils.protection import hash_password
 wb = openpyxl.load_workbook(sys.argv[1])
 out = {"sheets": []}
 for ws in wb.worksheets:
@@ -30,6 +31,7 @@ for ws in wb.worksheets:
     start = next(i for i, r in enumerate(rows) if r[0].value in ("\u20ac\u20ac\u20ac\u20ac", "$$$$"))
     title = rows[start + 1]
     sheet = {"name": ws.title, "protected": bool(ws.protection.sheet),
+             "passwordOk": ws.protection.password == hash_password(sys.argv[2]),
              "titles": [c.value or "" for c in title],
              "underlined": [bool(c.font.u) for c in title],
              "titleLocked": [bool(c.protection.locked) for c in title],
@@ -53,7 +55,7 @@ TEST_P(TemplateWorkbook, OpenpyxlSeesEveryTableInTabOrderWithItsTitles)
     const QString file = kvtpl::InstalledTemplate(GetParam());
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     const TKVTextLibrary texts = kvtpl::SourceLibrary("KV_Template.kvt");
-    const QJsonObject result = QJsonDocument::fromJson(kvtpl::RunPython(cOpenpyxlScript, {file})).object();
+    const QJsonObject result = QJsonDocument::fromJson(kvtpl::RunPython(cOpenpyxlScript, {file, QStringLiteral(KV_TEST_SHEET_PASSWORD)})).object();
     const QJsonArray sheets = result["sheets"].toArray();
     const auto &defs = gTableDefinitions();
     ASSERT_EQ(sheets.size(), qsizetype(defs.size()));
@@ -62,6 +64,10 @@ TEST_P(TemplateWorkbook, OpenpyxlSeesEveryTableInTabOrderWithItsTitles)
         const QJsonObject s = sheets[qsizetype(i)].toObject();
         EXPECT_EQ(s["name"].toString(), kvtpl::ProjectText(texts, Offset(), d.SheetNumber)) << i;
         EXPECT_EQ(s["protected"].toBool(), d.Protected) << d.Key;
+        // The sheet opens with the installation's protection password.
+        if (d.Protected) {
+            EXPECT_TRUE(s["passwordOk"].toBool()) << d.Key;
+        }
         const QJsonArray titles = s["titles"].toArray();
         ASSERT_EQ(titles.size(), qsizetype(d.Columns.size())) << d.Key;
         for (std::size_t c = 0; c < d.Columns.size(); ++c) {
