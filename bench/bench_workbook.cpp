@@ -16,7 +16,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <cstdio>
 #include <memory>
@@ -119,11 +119,15 @@ BENCHMARK(BM_SaveToBytes)->Apply(Sizes);
 BENCHMARK(BM_OpenFromBytes)->Apply(Sizes);
 BENCHMARK(BM_ImportSheetIntoGrid)->Apply(Sizes);
 
+// Processor time of this process: the machine is shared, so wall time would
+// measure the neighbours too. Both sides are single-threaded.
 double Seconds(const std::function<void()> &aWork)
 {
-    const auto start = std::chrono::steady_clock::now();
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
     aWork();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
 double Median(std::vector<double> aValues)
@@ -185,7 +189,7 @@ void CompareWithOpenpyxl(const char *aScript)
         std::printf("\nresident memory: opened workbook +%.0f MB, imported grid (after the parse is freed) +%.0f MB\n",
                     opened - base, imported - opened);
     }
-    std::printf("\nworkbook %d x %d, %zu bytes: write (export + save) median %.3f s, read (open + import) median %.3f s, "
+    std::printf("\nworkbook %d x %d, %zu bytes: write (export + save) median %.3f s CPU, read (open + import) median %.3f s CPU, "
                 "peak RSS %.0f MB\n",
                 rows, cCols, bytes.size(), ourWrite, ourRead, PeakRssMb());
 
@@ -198,7 +202,7 @@ void CompareWithOpenpyxl(const char *aScript)
     }
     const QJsonObject r = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     const double theirWrite = r["write_s"].toDouble(), theirRead = r["read_s"].toDouble();
-    std::printf("openpyxl %s: write median %.3f s, read median %.3f s, peak RSS %.0f MB\n",
+    std::printf("openpyxl %s: write median %.3f s CPU, read median %.3f s CPU, peak RSS %.0f MB\n",
                 r["version"].toString().toUtf8().constData(), theirWrite, theirRead, r["peak_rss_mb"].toDouble());
     std::printf("ratio openpyxl/ours: write %.1fx, read %.1fx\n", theirWrite / ourWrite, theirRead / ourRead);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times openpyxl writing and reading the sheet bench_workbook builds.
 
-usage: bench_workbook_openpyxl.py ROWS COLS  -> JSON with write_s, read_s (medians of 3)
+usage: bench_workbook_openpyxl.py ROWS COLS  -> JSON with write_s, read_s (medians of 3, processor seconds)
 Write: build the workbook with the same texts and looks and save it to bytes.
 Read: load those bytes and visit every cell's value, fill and font.
 """
@@ -62,12 +62,12 @@ def main():
     writes, reads = [], []
     data = b""
     for _ in range(3):
-        start = time.perf_counter()
+        start = time.process_time()
         data = write(rows, cols)
-        writes.append(time.perf_counter() - start)
-        start = time.perf_counter()
+        writes.append(time.process_time() - start)
+        start = time.process_time()
         read(data)
-        reads.append(time.perf_counter() - start)
+        reads.append(time.process_time() - start)
     print(json.dumps({
         "version": openpyxl.__version__,
         "write_s": statistics.median(writes),
