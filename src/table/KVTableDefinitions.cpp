@@ -38,6 +38,7 @@ std::vector<TKVTableDef> BuildDefinitions()
             "FRowP14", "FRowP15", "FRowP16", "FRowP17", "FRowP18", "FRowP19"};
         d.Rows = NumberedLabels(2949, 20, roles);
         d.RowPrefixes = {"P"};
+        d.IdentifierZeroAllowed = true;
         defs.push_back(d);
     }
     {   // A1 safety functions. Declaration order, not sheet order: the short
@@ -129,6 +130,7 @@ std::vector<TKVTableDef> BuildDefinitions()
                      O(712, "FColCommentTester")};
         d.LastXIndex = 6;
         d.RowPrefixes = {"C"};
+        d.IdentifierZeroAllowed = true;
         d.ColPrefixes = {"I", "O"};
         d.FirstContentRow = 3;
         d.HasRowSum = d.HasTester1 = d.HasTester2 = true;

@@ -47,6 +47,9 @@ struct TKVTableDef {
     // header rows inside its data area, e.g. the Q and B name rows of A1).
     int FirstDataRow = 1;
     int FirstContentRow = 1;
+    // Whether a number 0 is a valid identifier number (P0 of the project
+    // sheet, the base state C0 of the cause and effect matrix).
+    bool IdentifierZeroAllowed = false;
     bool HasRowSum = false;       // sum row and validator footer below the end marker
     bool HasTester1 = false;
     bool HasTester2 = false;

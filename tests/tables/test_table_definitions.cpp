@@ -173,7 +173,8 @@ TEST(TableDefinitions, LabelsAndTheVersionTitleAreTheSameInEveryLanguage)
             // A labelled row is a numbered row of its table.
             bool fits = false;
             for (const QString &p : d.RowPrefixes)
-                fits = fits || QRegularExpression("^" + p + "(0|[1-9][0-9]*)$").match(label).hasMatch();
+                fits = fits || QRegularExpression("^" + p + (d.IdentifierZeroAllowed ? "(0|[1-9][0-9]*)$" : "[1-9][0-9]*$"))
+                                   .match(label).hasMatch();
             EXPECT_TRUE(fits) << d.Key << " " << label.toStdString();
         }
     }

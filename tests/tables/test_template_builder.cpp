@@ -126,6 +126,7 @@ TEST_F(TemplateBuilder, ContentThatDoesNotFitTheTableIsRefused)
         "[measures]\nintro.de\tA3\nrow\tFColSymbol=x\n",             // a column the table lacks
         "[measures]\nintro.de\tA3\nrow\tFColNr=SF1\n",               // another table's prefix
         "[measures]\nintro.de\tA3\nrow\tFColNr=R01\n",               // leading zero
+        "[measures]\nintro.de\tA3\nrow\tFColNr=R0\n",                // numbers start at 1 here
         "[measures]\nintro.de\tA3\nrow\tFColNr=r1\n",                // small letter
         "[measures]\nintro.de\tA3\nrow\tlabel=FRowP0\n",             // a label of another table
         "[measures]\nintro.en\tA3 only English\n",                   // no German free text

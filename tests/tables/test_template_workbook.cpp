@@ -132,7 +132,8 @@ TEST_P(TemplateWorkbook, EverySheetPassesTheFrameColumnAndIdentifierScan)
         }
 
         QString prefixes = d.RowPrefixes.join('|');
-        const QRegularExpression identifier("^(" + prefixes + ")(0|[1-9][0-9]*)$");
+        const QRegularExpression identifier("^(" + prefixes + ")(" + (d.IdentifierZeroAllowed ? "0|" : "")
+                                            + "[1-9][0-9]*)$");
         std::map<QString, int> identifiers;
         for (int r = title + 1; r < end; ++r) {
             const QString id = grid.GetCellsEx(0, r).trimmed();

@@ -40,10 +40,14 @@ QString Expand(QString aText, const TKVTemplateTexts &aTexts)
 
 bool IsIdentifierOf(const TKVTableDef &aDef, const QString &aText)
 {
-    static const QRegularExpression number(QStringLiteral("^(0|[1-9][0-9]*)$"));
-    for (const QString &prefix : aDef.RowPrefixes)
-        if (aText.startsWith(prefix) && number.match(aText.mid(prefix.size())).hasMatch())
+    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]*$"));
+    for (const QString &prefix : aDef.RowPrefixes) {
+        if (!aText.startsWith(prefix))
+            continue;
+        const QString digits = aText.mid(prefix.size());
+        if (number.match(digits).hasMatch() || (aDef.IdentifierZeroAllowed && digits == QLatin1String("0")))
             return true;
+    }
     return false;
 }
 
