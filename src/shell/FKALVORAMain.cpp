@@ -1,5 +1,6 @@
 #include "src/shell/FKALVORAMain.h"
 
+#include "platform/workbook/KVXlsFile.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelcomponents/src/QELGlobalFont.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
@@ -115,6 +116,7 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     CreateToolBar();
     ConnectHandlers();
 
+    NewWorkbook();
     FState.CurrentRole = cRoleNumberReadOnly;
     FState.RoleMask = cRoleMaskReadOnly;
     FState.CurrentPhase = epExpert;
@@ -203,6 +205,17 @@ void TfrmKALVORAMain::LoadCatalogNames()
     FRoleNames = QStringList{QString()};
     for (int r = 1; r <= cRoleCount; ++r)
         FRoleNames << gLoadMessage(r, 100000);
+}
+
+void TfrmKALVORAMain::NewWorkbook() { FWorkbook = std::make_unique<TXlsFile>(); }
+
+QStringList TfrmKALVORAMain::ProjectWorksheetNames() const
+{
+    QStringList names;
+    if (FState.ProjectOpen())
+        for (int i = 1; i <= FWorkbook->SheetCount(); ++i)
+            names << QString::fromStdString(FWorkbook->SheetName(i));
+    return names;
 }
 
 QString TfrmKALVORAMain::RoleName(int aRoleNumber) const
@@ -460,6 +473,7 @@ void TfrmKALVORAMain::DiscardProject()
     FState.CurrentRole = cRoleNumberReadOnly;
     FState.UserText = gLoadMessage(17013, 0);
     CloseGUI();
+    NewWorkbook();
     SetCaptionandPanels();
     ReloadStartPage();
     Command(QStringLiteral("actExtrasLogin"))->setText(gLoadMessage(17011, 0));

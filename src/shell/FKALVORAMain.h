@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -17,6 +18,7 @@ class QTabWidget;
 class QTextBrowser;
 class QToolBar;
 class TQELAdvTabSheet;
+class TXlsFile;
 
 // The main window: menus, tool bar, the tab of every project table, the
 // start page while no project is open, and the status bar.
@@ -64,9 +66,12 @@ public:
     bool StartPageVisible() const;
     QTextBrowser *StartPage() const { return FStartPage; }
 
-    // Names of the worksheets of the open workbook (empty while none is open).
-    QStringList ProjectWorksheetNames() const { return FWorksheetNames; }
-    void SetProjectWorksheetNames(const QStringList &aNames) { FWorksheetNames = aNames; }
+    // The workbook of the open project (an empty one while none is open).
+    TXlsFile &Workbook() const { return *FWorkbook; }
+    // Replaces the workbook object by a fresh, empty one.
+    void NewWorkbook();
+    // Names of the worksheets of the open workbook.
+    QStringList ProjectWorksheetNames() const;
 
     // --- Unrecoverable errors -----------------------------------------------
     // Closes the project without saving once the failing operation has
@@ -112,7 +117,7 @@ private:
     QStringList FRoleNames;   // index 1..9
     QStringList FPhaseNames;  // index 1..6
     QStringList FRightNames;  // index 0..17
-    QStringList FWorksheetNames;
+    std::unique_ptr<TXlsFile> FWorkbook;
 
     QMenuBar *FMenuBar = nullptr;
     QToolBar *FToolBar = nullptr;

@@ -15,6 +15,8 @@ struct TKVShellState {
     bool ReadOnlyMode = false;
     bool TablesUpdatedWhileLoading = false;
     bool WorkbookVersionIsOwn = true; // false: the workbook may only be saved under a new name
+    QString WorkbookVersion;          // the version cell of the open workbook
+    bool UpdateWhileLoading = false;  // an older workbook: every table is brought up to date
     int PageBeforeJump = -1;
     int CurrentRole = cRoleNumberReadOnly;
     int RoleMask = cRoleMaskReadOnly;

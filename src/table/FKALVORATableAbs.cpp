@@ -222,8 +222,6 @@ void TFormKALVORATableAbs::PopupMenuHandler()
         a->setEnabled(false);
 }
 
-void TFormKALVORATableAbs::ExportTable(QObject *) {}
-bool TFormKALVORATableAbs::UpdateTable(QObject *) { return false; }
 
 void TFormKALVORATableAbs::DoIsEditableFixedCell(int, int, bool &CanEdit) { CanEdit = false; }
 

@@ -144,6 +144,7 @@ public:
     virtual bool RefreshHistoryContext() { return false; }
     virtual void EnterForm(QObject *aSender);
     virtual void OpenTable(QObject *aSender) = 0;
+    // Writes the whole grid into the table's worksheet, keeping the view.
     virtual void ExportTable(QObject *aSender);
     virtual bool UpdateTable(QObject *aSender);
     virtual bool IsTableInPhase(int aPhase) = 0;
@@ -268,6 +269,31 @@ public:
     void BeginAutomaticUpdate();
     void EndAutomaticUpdate();
     void HistoryBarrier();
+
+    // ----- Worksheet of the open workbook -----
+    // Loads the table's worksheet into the grid and configures the grid; an
+    // older worksheet is brought up to date (all tables but the project sheet).
+    void ImportTable(QObject *aSender);
+    // Loads a foreign worksheet (FWorkSheetDynamicTab) to be read only.
+    void ImportAdditionalTable(QObject *aSender);
+    // Appends the table's content stream (checksum of the project).
+    void ExportTableToStream(QObject *aSender, QByteArray &aStream) const;
+    // Protection of a worksheet of the open workbook; each keeps the sheet
+    // that was active.
+    void SetWorksheetProtection(const QString &aSheet);
+    void CheckWorksheetProtection(const QString &aSheet);
+    void ProtectColumn(int aCol, const QString &aSheet);
+    // Project sheet: classifies the workbook's version cell before the sheet
+    // itself is brought up to date.
+    void CheckWorkbookVersion(QObject *aSender);
+    // Writes aVersion into the version cell (column "_Text", row "P3").
+    void WriteVersionCell(const QString &aVersion);
+    // One update step on this table's grid; the grid holds the sheet as
+    // imported (title row after the start marker).
+    void ApplyUpdateStep(const struct TKVUpdateStep &aStep);
+    // Handed the role, password, name and company columns when an old persons
+    // sheet starts user management.
+    static std::function<void(TFormKALVORATableAbs *, int, int, int, int)> gOnStartUserManagement;
 
     // ----- Lifecycle -----
     // Writes the table to its worksheet when it changed (the project's

@@ -2,6 +2,7 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
+#include "platform/workbook/KVXlsFile.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVGlobalFunc.h"
@@ -272,7 +273,8 @@ TEST_F(TableEditing, ReferenceJumpFindsTheTabOrReportsAMissingSheet)
     FTable->JumpToTab(FTable.get(), cName, 1);
     EXPECT_EQ(dialogs.OnlyText(), gLoadMessage(12, 50000, {QStringLiteral("Stückliste")}));
 
-    FMain->SetProjectWorksheetNames({QStringLiteral("Stückliste")});
+    FMain->State().ProjectFileName = QStringLiteral("/p/Presse.xlsx");
+    FMain->Workbook().AddSheet("Stückliste");
     FTable->JumpToTab(FTable.get(), cName, 1);
     EXPECT_EQ(FMain->PageControl()->currentIndex(), 12);
     EXPECT_EQ(FMain->PageControl()->tabText(12), QStringLiteral("Stückliste"));

@@ -1,0 +1,467 @@
+// Table engine: the table's worksheet in the open workbook — import, export,
+// content stream, protection, version check and update of older sheets.
+#include "src/table/FKALVORATableAbs.h"
+
+#include "platform/grid/TKVGridStore.h"
+#include "platform/grid/TKVGridUndoList.h"
+#include "platform/grid/TKVGridView.h"
+#include "platform/workbook/KVGridExcelIO.h"
+#include "platform/workbook/KVXlsFile.h"
+#include "qelcomponents/src/QELAdvTabSheet.h"
+#include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/common/KVGlobalFunc.h"
+#include "src/common/KVInstallSettings.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVMessages.h"
+#include "src/shell/FKALVORAMain.h"
+#include "src/table/KVFormatVersion.h"
+#include "src/table/KVUpdateSteps.h"
+
+#include <QAction>
+#include <QApplication>
+
+std::function<void(TFormKALVORATableAbs *, int, int, int, int)> TFormKALVORATableAbs::gOnStartUserManagement;
+
+namespace {
+
+TfrmKALVORAMain &Main()
+{
+    TfrmKALVORAMain *main = gMainWindow();
+    if (!main)
+        throw EKVError(QStringLiteral("Error, no main window holds a workbook."));
+    return *main;
+}
+
+QString FileName() { return gMainWindow() ? gMainWindow()->State().ProjectFileName : QString(); }
+
+// Keeps the active sheet of the workbook while an operation selects another.
+class TActiveSheetKeeper {
+public:
+    explicit TActiveSheetKeeper(TXlsFile &aBook) : FBook(aBook), FActive(aBook.ActiveSheet()) {}
+    ~TActiveSheetKeeper()
+    {
+        try {
+            FBook.SetActiveSheet(FActive);
+        } catch (...) {
+        }
+    }
+
+private:
+    TXlsFile &FBook;
+    int FActive;
+};
+
+// Trims as the checksum always has: every character up to a blank goes.
+QString TrimControls(const QString &aText)
+{
+    qsizetype b = 0, e = aText.size();
+    while (b < e && aText.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && aText.at(e - 1).unicode() <= 0x20)
+        --e;
+    return aText.mid(b, e - b);
+}
+
+} // namespace
+
+// ----- Import and export -------------------------------------------------------
+
+void TFormKALVORATableAbs::ImportTable(QObject *aSender)
+{
+    DisableCellsChanged();
+    FNrHiddenStartRows = 0;
+    FNrHiddenStartCols = 0;
+    FGrid->UnSuppressRowsAll();
+    FGrid->UnSuppressColumnsAll();
+    FGrid->UnHideRowsAll();
+    FGrid->UnHideColumnsAll();
+    FUndoRedo->Reset();
+    try {
+        TXlsFile &book = Main().Workbook();
+        book.SetActiveSheetByName(WorksheetName().toStdString());
+        TAdvGridExcelImport import(*FGrid, book);
+        import.ImportActiveSheet();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        EnableCellsChanged();
+        TableFatal(gLoadMessage(35, 50000, {FileName(), WorksheetName()}));
+    }
+
+    // Editing the way every table is edited.
+    FGridView->SetDefaultEditor(eedNone);
+    FGrid->SetWordWrap(true);
+    QStringList captions;
+    for (int n = 1100; n <= 1107; ++n)
+        captions << gLoadMessage(n, 30000);
+    FGridView->SearchFooter().SetCaptions(TGridSearchCaptions::FromTexts(captions));
+
+    ResetGridChanged();
+    EnableCellsChanged();
+
+    if (IdentifierZeroAllowed()) // the project sheet updates itself after its version check
+        return;
+    if (UpdateTable(aSender)) {
+        SetGridChanged(true);
+        if (TfrmKALVORAMain *main = gMainWindow())
+            if (auto *project = qobject_cast<TFormKALVORATableAbs *>(main->TabSheet(0)->OperatorWindow()))
+                if (project != this)
+                    project->WriteVersionCell(gProgramFormatVersion());
+    }
+}
+
+void TFormKALVORATableAbs::ImportAdditionalTable(QObject *)
+{
+    DisableCellsChanged();
+    FNrHiddenStartRows = FNrHiddenStartCols = 0;
+    try {
+        TXlsFile &book = Main().Workbook();
+        book.SetActiveSheetByName(FWorkSheetDynamicTab.toStdString());
+        TAdvGridExcelImport import(*FGrid, book);
+        import.Options = TImportOptions::LoadableTable();
+        import.ImportActiveSheet();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        EnableCellsChanged();
+        TableFatal(gLoadMessage(35, 50000, {FileName(), FWorkSheetDynamicTab}));
+    }
+    FGrid->SetFixedRows(0);
+    FGrid->SetFixedCols(0);
+    FGrid->SetWordWrap(true);
+    FGridView->SetDefaultEditor(eedNormal);
+    ResetGridChanged();
+    EnableCellsChanged();
+}
+
+void TFormKALVORATableAbs::ExportTable(QObject *)
+{
+    // A filter hides rows the workbook must keep; it goes off for good.
+    if (FGrid->FilterActive()) {
+        FGrid->SetFilterActive(false);
+        FGrid->Filter().clear();
+        if (TfrmKALVORAMain *main = gMainWindow())
+            if (QAction *a = main->Command(QStringLiteral("actAutoFilters")))
+                a->setChecked(false);
+    }
+    DisableCellsChanged();
+    // The whole sheet goes out; the view is put back afterwards.
+    const std::vector<int> contracted = [this] {
+        std::vector<int> rows;
+        for (int r : FGrid->NodeRows())
+            if (FGrid->GetNodeState(r))
+                rows.push_back(r);
+        return rows;
+    }();
+    FGrid->ExpandAll();
+    const std::vector<int> suppressedRows = FGrid->SuppressedRows();
+    const std::vector<int> suppressedCols = FGrid->SuppressedColumns();
+    FGrid->UnSuppressRowsAll();
+    FGrid->UnSuppressColumnsAll();
+
+    QString failure;
+    try {
+        TXlsFile &book = Main().Workbook();
+        book.SetActiveSheetByName(WorksheetName().toStdString());
+        TAdvGridExcelExport exporter(*FGrid, book);
+        exporter.ExportToActiveSheet();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+
+    for (int r : suppressedRows)
+        FGrid->SuppressRow(r);
+    for (int c : suppressedCols)
+        FGrid->SuppressColumn(c);
+    for (int r : contracted)
+        FGrid->ContractNode(r);
+    EnableCellsChanged();
+    if (!failure.isEmpty())
+        TableFatal(gLoadMessage(35, 50000, {FileName(), WorksheetName()}));
+}
+
+void TFormKALVORATableAbs::ExportTableToStream(QObject *, QByteArray &aStream) const
+{
+    for (int r = 0; r < FGrid->AllRowCount(); ++r)
+        for (int c = 0; c < FGrid->AllColCount(); ++c) {
+            QString text = TrimControls(FGrid->GetCellsEx(c, r));
+            if (text.isEmpty())
+                continue;
+            while (text.size() > 2 && text.endsWith(QLatin1String("\r\n")))
+                text.chop(2);
+            while (text.size() > 2 && text.startsWith(QLatin1String("\r\n")))
+                text.remove(0, 2);
+            aStream.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        }
+}
+
+// ----- Protection ------------------------------------------------------------------
+
+void TFormKALVORATableAbs::SetWorksheetProtection(const QString &aSheet)
+{
+    TXlsFile &book = Main().Workbook();
+    TActiveSheetKeeper keep(book);
+    book.SetActiveSheetByName(aSheet.toStdString());
+    if (!book.IsSheetProtected())
+        book.ProtectSheet(gSheetProtectionPassword().toStdString());
+}
+
+void TFormKALVORATableAbs::CheckWorksheetProtection(const QString &aSheet)
+{
+    bool isProtected = false;
+    {
+        TXlsFile &book = Main().Workbook();
+        TActiveSheetKeeper keep(book);
+        book.SetActiveSheetByName(aSheet.toStdString());
+        isProtected = book.IsSheetProtected();
+    }
+    if (!isProtected)
+        TableFatal(gLoadMessage(65, 50000, {aSheet}));
+}
+
+void TFormKALVORATableAbs::ProtectColumn(int aCol, const QString &aSheet)
+{
+    TXlsFile &book = Main().Workbook();
+    TActiveSheetKeeper keep(book);
+    book.SetActiveSheetByName(aSheet.toStdString());
+    // Sheet rows and columns count from 1.
+    book.SetRangeLocked(RealRow(FRowTitle) + 1, RealCol(aCol) + 1, RealRow(FRowLastX) + 1, RealCol(aCol) + 1, true);
+}
+
+// ----- Version --------------------------------------------------------------------
+
+namespace {
+
+// Real column of the version title ("_Text") in the title row; reported as
+// a structural error when absent or doubled.
+int VersionColumn(const TKVGridStore &aGrid, int aTitleRow, const QString &aSheet)
+{
+    const QString title = gLoadMessage(2902, 0);
+    int found = -1, count = 0;
+    for (int c = 0; c < aGrid.AllColCount(); ++c)
+        if (aGrid.GetCellsEx(c, aTitleRow).trimmed() == title) {
+            if (found < 0)
+                found = c;
+            ++count;
+        }
+    if (count == 0)
+        gFatalProjectError(gLoadMessage(1, 50000, {FileName(), aSheet, title}));
+    if (count > 1)
+        gFatalProjectError(gLoadMessage(2, 50000, {FileName(), aSheet, title}));
+    return found;
+}
+
+int VersionRow(const TKVGridStore &aGrid, int aIdCol)
+{
+    const QString label = gLoadMessage(2952, 0);
+    for (int r = 0; r < aGrid.AllRowCount(); ++r)
+        if (aGrid.GetCellsEx(aIdCol, r).trimmed() == label)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+void TFormKALVORATableAbs::CheckWorkbookVersion(QObject *aSender)
+{
+    if (!ScanStartEndString(aSender, FColNr))
+        TableFatal(QString());
+    TfrmKALVORAMain &main = Main();
+    const int col = VersionColumn(*FGrid, FRowStart, SheetTitle());
+    const int row = VersionRow(*FGrid, FColNr);
+    const QString version = row >= 0 ? FGrid->GetCellsEx(col, row).trimmed() : QString();
+    if (version.isEmpty())
+        TableFatal(gLoadMessage(27, 51000, {FileName()}));
+    main.State().WorkbookVersion = version;
+    switch (gClassifyWorkbookVersion(version)) {
+    case evsCurrent:
+        main.State().WorkbookVersionIsOwn = true;
+        main.State().UpdateWhileLoading = false;
+        break;
+    case evsOlder:
+        main.State().WorkbookVersionIsOwn = false;
+        main.State().UpdateWhileLoading = true;
+        gShowWarning(gLoadMessage(28, 51000, {FileName(), version, gProgramFormatVersion()}));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        break;
+    case evsUnknown:
+        main.State().WorkbookVersionIsOwn = false;
+        main.State().UpdateWhileLoading = false;
+        gShowWarning(gLoadMessage(26, 51000, {FileName(), version, gProgramFormatVersion()}));
+        break;
+    }
+}
+
+void TFormKALVORATableAbs::WriteVersionCell(const QString &aVersion)
+{
+    const int titleRow = RealRow(FRowTitle);
+    if (titleRow < 0 || titleRow >= FGrid->AllRowCount())
+        return;
+    const int col = VersionColumn(*FGrid, titleRow, SheetTitle());
+    const int row = VersionRow(*FGrid, RealCol(FColNr));
+    if (row >= 0 && FGrid->GetCellsEx(col, row) != aVersion) {
+        FGrid->SetCellsEx(col, row, aVersion);
+        SetGridChanged(true);
+    }
+}
+
+// ----- Update of older sheets ----------------------------------------------------------
+
+bool TFormKALVORATableAbs::UpdateTable(QObject *)
+{
+    const TfrmKALVORAMain *main = gMainWindow();
+    if (!main || !main->State().UpdateWhileLoading)
+        return false;
+    const QString sheet = WorksheetName();
+    QString v = main->State().WorkbookVersion;
+    const QString program = gProgramFormatVersion();
+    try {
+        while (v != program) {
+            for (const TKVUpdateStep &step : gUpdateSteps())
+                if (v == QLatin1String(step.Version) && sheet == QString::fromUtf8(step.Worksheet))
+                    ApplyUpdateStep(step);
+            v = gNextFormatVersion(v);
+        }
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        TableFatal(gLoadMessage(38, 51000, {FileName(), QStringLiteral("—"), program, sheet}));
+    }
+    return true;
+}
+
+void TFormKALVORATableAbs::ApplyUpdateStep(const TKVUpdateStep &aStep)
+{
+    TfrmKALVORAMain &main = Main();
+    const QString file = FileName(), wbVersion = main.State().WorkbookVersion, program = gProgramFormatVersion();
+    const QString sheet = WorksheetName();
+    const QString A = QString::fromUtf8(aStep.A), B = QString::fromUtf8(aStep.B), C = QString::fromUtf8(aStep.C),
+                  D = QString::fromUtf8(aStep.D), E = QString::fromUtf8(aStep.E);
+    if (!ScanStartEndString(this, FColNr))
+        TableFatal(QString());
+    // Work in table coordinates: the title row is virtual row 0.
+    FNrHiddenStartRows = FRowStart;
+    FNrHiddenStartCols = 0;
+    FGrid->ExpandAll();
+
+    auto titled = [&](const QString &aTitle) {
+        for (int c = 0; c < FGrid->AllColCount(); ++c)
+            if (FGrid->GetCellsEx(c, FRowStart) == aTitle)
+                return c;
+        return -1;
+    };
+    auto identified = [&](const QString &aId) { // from the title row down to the last data row
+        for (int r = 0; r <= FRowLastX; ++r)
+            if (GetCell(FColNr, r).trimmed() == aId)
+                return r;
+        return -1;
+    };
+    auto fail = [&](int aCatalog, TKVArgs aArgs) {
+        TKVArgs args{file, wbVersion, program, sheet};
+        args.append(aArgs);
+        args.append(aStep.No);
+        TableFatal(gLoadMessage(aCatalog, 51000, args));
+    };
+
+    switch (aStep.Kind) {
+    case eukSetCell: {
+        const int row = identified(B), col = titled(A);
+        if (row < 0 || col < 0)
+            fail(37, {A, B, E});
+        FGrid->SetCellsEx(col, RealRow(row), E);
+        break;
+    }
+    case eukInsertRowBelow: {
+        const int row = identified(B);
+        if (row < 0)
+            fail(36, {B, D});
+        const int real = RealRow(row);
+        FGrid->InsertRows(real + 1, 1);
+        for (int c = 0; c < FGrid->AllColCount(); ++c) {
+            TGridCellLook look = FGrid->CellLook(c, real);
+            look.FColor = clNone;
+            FGrid->SetCellLook(c, real + 1, look);
+        }
+        FGrid->SetRowHeights(real + 1, FGrid->RowHeights(real));
+        FGrid->SetCellsEx(RealCol(FColNr), real + 1, D);
+        break;
+    }
+    case eukInsertColRight:
+    case eukInsertColLeft: {
+        const int col = titled(A);
+        if (col < 0)
+            fail(30, {A, C});
+        const int at = aStep.Kind == eukInsertColRight ? col + 1 : col;
+        FGrid->InsertCols(at, 1);
+        FGrid->SetCellsEx(at, FRowStart, C);
+        if (aStep.Kind == eukInsertColRight) {
+            FGrid->SetColors(at, FRowStart, clYellow);
+        } else {
+            FRowLastX = std::max(FRowLastX, 0);
+            for (int r = FRowFirstX; r <= FRowLastX; ++r)
+                if (IsANr(r)) {
+                    FGrid->SetCellsEx(at, RealRow(r), gLoadProjectText(4001));
+                    FGrid->SetColors(at, RealRow(r), clLime);
+                }
+        }
+        break;
+    }
+    case eukSplitNrPrio: {
+        const int colA = titled(A), colC = titled(C);
+        if (colA < 0 || colC < 0)
+            fail(55, {A, C});
+        for (int r = FRowFirstX; r <= FRowLastX; ++r) {
+            if (!IsANr(r))
+                continue;
+            const QString text = FGrid->GetCellsEx(colA, RealRow(r));
+            const qsizetype blank = text.indexOf(QLatin1Char(' '));
+            const qsizetype open = text.indexOf(QLatin1Char('(')), close = text.indexOf(QLatin1Char(')'));
+            if (!text.startsWith(QLatin1String("SF")) || blank < 0 || open < 0 || close < open)
+                continue;
+            FGrid->SetCellsEx(colC, RealRow(r), text.mid(open + 1, close - open - 1));
+            FGrid->SetCellsEx(colA, RealRow(r), text.left(blank));
+        }
+        break;
+    }
+    case eukRenameCol: {
+        const int col = titled(A);
+        if (col < 0)
+            fail(29, {A, C});
+        FGrid->SetCellsEx(col, FRowStart, C);
+        break;
+    }
+    case eukProtectSheet:
+        if (titled(A) < 0)
+            fail(57, {});
+        SetWorksheetProtection(sheet);
+        break;
+    case eukStartUserManagement: {
+        const int role = titled(A), password = titled(B), name = titled(C), company = titled(D);
+        if (role < 0 || password < 0 || name < 0 || company < 0)
+            fail(58, {});
+        if (gOnStartUserManagement)
+            gOnStartUserManagement(this, role, password, name, company);
+        QString info = gLoadMessage(70, 51000, {sheet});
+        for (int n = 71; n <= 77; ++n)
+            info += QStringLiteral("\r\n\r\n") + gLoadMessage(n, 51000);
+        gShowInfo(info);
+        break;
+    }
+    case eukSwitchOnToOff:
+        for (int r = FRowStart; r <= FRowStart + FRowLastX; ++r) {
+            bool sf = false, tf = false;
+            for (int c = 0; c < FGrid->AllColCount(); ++c) {
+                const QString text = FGrid->GetCellsEx(c, r);
+                sf = sf || text.contains(QLatin1String("SF"));
+                tf = tf || text.contains(QLatin1String("TF"));
+                if (sf && !tf && text.startsWith(QLatin1String("ON"))) {
+                    FGrid->SetCellsEx(c, r, QStringLiteral("OFF") + text.mid(2));
+                    FGrid->SetColors(c, r, gRGB(255, 208, 208));
+                }
+            }
+        }
+        break;
+    }
+    // Opening changed the project; it must be saved to keep the update.
+    main.State().TablesUpdatedWhileLoading = true;
+}
