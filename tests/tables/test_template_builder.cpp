@@ -154,6 +154,48 @@ TEST_F(TemplateBuilder, ContentThatDoesNotFitTheTableIsRefused)
                  std::runtime_error);
 }
 
+// Later content (the example project) adds block columns: Q and B columns of
+// A1 between FColSelfQuit and FColPLr, named and identified in rows 1 and 2.
+TEST_F(TemplateBuilder, AddedColumnsStandAfterTheirNeighbourAndReadUpwardsInTheHeaderRows)
+{
+    const TKVTableDef &d = *gFindTableDefinition("sftable");
+    TKVGridStore grid;
+    const TKVTemplateFrame f = Build("sftable",
+        "[sftable]\nintro.de\tA1\n"
+        "column\tB1\tafter=FColSelfQuit\trotate=1,2\n"
+        "column\tQ1\tafter=FColSelfQuit\trotate=1,2\n"     // inserted after B1: the content's order stays
+        "column\tB2\tafter=B1\trotate=1,2\ttitle.de=B2\n"
+        "row\tB1=Schütz Spindel\tQ1=Quittiertaster\nrow\tB1=-Q3\tQ1=-S10\nrow\n"
+        "row\tFColNr=SF1\tB1=A\tQ1=Q\n", grid);
+    const int selfQuit = d.ColumnOfRole("FColSelfQuit");
+    ASSERT_EQ(grid.AllColCount(), int(d.Columns.size()) + 3);
+    EXPECT_EQ(grid.GetCellsEx(selfQuit + 1, f.TitleRow), "B1");
+    EXPECT_EQ(grid.GetCellsEx(selfQuit + 2, f.TitleRow), "Q1");
+    EXPECT_EQ(grid.GetCellsEx(selfQuit + 3, f.TitleRow), "B2");
+    EXPECT_EQ(grid.GetCellsEx(selfQuit + 4, f.TitleRow), FTexts.Text(10208, 32768));  // _PLr moved right
+    EXPECT_EQ(f.ColumnKeys.indexOf("FColPLr"), selfQuit + 4);
+    EXPECT_EQ(grid.GetCellsEx(selfQuit + 1, f.TitleRow + 1), QStringLiteral("Schütz Spindel"));
+    EXPECT_EQ(grid.GetCellsEx(selfQuit + 2, f.TitleRow + 2), "-S10");
+    EXPECT_EQ(grid.Rotation(selfQuit + 1, f.TitleRow + 1), 90);
+    EXPECT_EQ(grid.Rotation(selfQuit + 1, f.TitleRow + 2), 90);
+    EXPECT_EQ(grid.Rotation(selfQuit + 1, f.TitleRow + 4), 0);
+    EXPECT_EQ(grid.GetCellsEx(selfQuit + 2, f.TitleRow + 4), "Q");
+    // The start values still reach the defined columns behind the block.
+    EXPECT_EQ(grid.GetCellsEx(d.ColumnOfRole("FColLock") + 3, f.TitleRow + 4), "o");
+
+    const char *const bad[] = {
+        "column\tQ1\tafter=FColNothing\n",             // no such neighbour
+        "column\tFColName\tafter=FColNr\n",            // a defined column
+        "column\tQ1\tafter=FColSelfQuit\ttitle.de=_SFK\n",  // a title the table already has
+        "row\tQ9=Q\n",                                  // a cell of a column nobody added
+    };
+    for (const char *content : bad) {
+        TKVGridStore g;
+        EXPECT_THROW(Build("sftable", "[sftable]\nintro.de\tA1\n" + QString::fromUtf8(content), g), std::runtime_error)
+            << content;
+    }
+}
+
 TEST_F(TemplateBuilder, MalformedContentSourcesNameTheirLine)
 {
     struct TCase {
@@ -169,6 +211,9 @@ TEST_F(TemplateBuilder, MalformedContentSourcesNameTheirLine)
         {"KVTEMPLATE 1\n[measures]\nwidth\tFColName=wide\n", "test:3:"},
         {"KVTEMPLATE 1\n[measures]\n[measures]\n", "test:3:"},
         {"KVTEMPLATE 1\n[measures]\nrow", "test:3:"},                       // truncated: no final line feed
+        {"KVTEMPLATE 1\n[sftable]\ncolumn\tQ1\n", "test:3:"},                // no neighbour named
+        {"KVTEMPLATE 1\n[sftable]\ncolumn\tQ1\tafter=FColSelfQuit\trotate=x\n", "test:3:"},
+        {"KVTEMPLATE 1\n[sftable]\ncolumn\tQ1\tafter=FColSelfQuit\ncolumn\tQ1\tafter=FColSelfQuit\n", "test:4:"},
     };
     for (const TCase &c : cases) {
         try {

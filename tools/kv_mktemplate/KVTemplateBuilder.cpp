@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -58,10 +59,36 @@ QString Percent(int aProven, int aCounted)
     return QStringLiteral("%1 %").arg(percent, 3);
 }
 
-struct TColumnPlan {
-    int Col = 0;
+// One column of the sheet: a defined column, or one the content adds (its
+// key is then the content's id).
+struct TSheetColumn {
+    QString Key;
     const TKVColumnDef *Def = nullptr;
+    const TKVTemplateColumn *Extra = nullptr;
 };
+
+// The defined columns in declaration order, with the content's columns
+// inserted after the column each one names.
+std::vector<TSheetColumn> PlanColumns(const TKVTableDef &aDef, const TKVTemplateTable &aTable)
+{
+    std::vector<TSheetColumn> plan;
+    for (const TKVColumnDef &c : aDef.Columns)
+        plan.push_back({QLatin1String(c.Role), &c, nullptr});
+    for (const TKVTemplateColumn &extra : aTable.Columns) {
+        auto after = std::find_if(plan.begin(), plan.end(), [&](const TSheetColumn &c) { return c.Key == extra.After; });
+        if (after == plan.end())
+            Fail(aDef, QStringLiteral("column %1: no column %2 to insert it after").arg(extra.Id, extra.After));
+        if (std::any_of(plan.begin(), plan.end(), [&](const TSheetColumn &c) { return c.Key == extra.Id; }))
+            Fail(aDef, QStringLiteral("column %1 is a defined column").arg(extra.Id));
+        // Behind the columns already inserted after the same one, so that the
+        // content's order is kept.
+        auto pos = after + 1;
+        while (pos != plan.end() && pos->Extra)
+            ++pos;
+        plan.insert(pos, {extra.Id, nullptr, &extra});
+    }
+    return plan;
+}
 
 } // namespace
 
@@ -75,12 +102,22 @@ TKVTemplateFrame gBuildTemplateSheet(const TKVTableDef &aDef, const TKVTemplateC
     if (intro.isEmpty())
         Fail(aDef, QStringLiteral("no free text for language %1").arg(aTexts.Lang));
 
-    // Every content cell must name a column of the table, every label a
+    const std::vector<TSheetColumn> plan = PlanColumns(aDef, *table);
+    const int colCount = int(plan.size());
+    auto colOf = [&plan](const QString &aKey) {
+        for (std::size_t c = 0; c < plan.size(); ++c)
+            if (plan[c].Key == aKey)
+                return int(c);
+        return -1;
+    };
+    auto colOfRole = [&colOf](const char *aRole) { return colOf(QLatin1String(aRole)); };
+
+    // Every content cell must name a column of the sheet, every label a
     // labelled row; every labelled row must appear exactly once.
     for (const TKVTemplateRow &row : table->Rows) {
         for (const TKVTemplateCell &cell : row.Cells)
-            if (!aDef.HasRole(cell.Role.toLatin1().constData()))
-                Fail(aDef, QStringLiteral("unknown column role %1").arg(cell.Role));
+            if (colOf(cell.Role) < 0)
+                Fail(aDef, QStringLiteral("unknown column %1").arg(cell.Role));
         if (!row.LabelRole.isEmpty() && aDef.RowOfRole(row.LabelRole.toLatin1().constData()) < 0)
             Fail(aDef, QStringLiteral("unknown row role %1").arg(row.LabelRole));
     }
@@ -92,8 +129,7 @@ TKVTemplateFrame gBuildTemplateSheet(const TKVTableDef &aDef, const TKVTemplateC
             Fail(aDef, QStringLiteral("labelled row %1 appears %2 times").arg(QLatin1String(r.Role)).arg(count));
     }
 
-    const int colCount = int(aDef.Columns.size());
-    const int nrCol = aDef.ColumnOfRole("FColNr");
+    const int nrCol = colOfRole("FColNr");
     if (nrCol != 0)
         Fail(aDef, QStringLiteral("the identifier column must be the first column"));
 
@@ -112,7 +148,7 @@ TKVTemplateFrame gBuildTemplateSheet(const TKVTableDef &aDef, const TKVTemplateC
     aGrid.SetAllRowCount(rowCount);
     aGrid.ClearAll();
     for (int c = 0; c < colCount; ++c)
-        aGrid.SetColWidths(c, table->Widths.value(QLatin1String(aDef.Columns[std::size_t(c)].Role), cDefaultColWidth));
+        aGrid.SetColWidths(c, table->Widths.value(plan[std::size_t(c)].Key, cDefaultColWidth));
 
     // Free text above the frame; its first line is the heading.
     for (int i = 0; i < intro.size(); ++i) {
@@ -129,20 +165,28 @@ TKVTemplateFrame gBuildTemplateSheet(const TKVTableDef &aDef, const TKVTemplateC
     // the program, so it fails here.
     QStringList titles;
     for (int c = 0; c < colCount; ++c) {
-        const TKVColumnDef &def = aDef.Columns[std::size_t(c)];
-        const QString title = aTexts.ProjectText(def.TitleNumber);
-        if (title.trimmed().isEmpty())
-            Fail(aDef, QStringLiteral("project text %1 is missing").arg(def.TitleNumber));
+        const TSheetColumn &column = plan[std::size_t(c)];
+        QString title;
+        bool underline = false;
+        if (column.Def) {
+            title = aTexts.ProjectText(column.Def->TitleNumber);
+            if (title.trimmed().isEmpty())
+                Fail(aDef, QStringLiteral("project text %1 is missing").arg(column.Def->TitleNumber));
+            underline = column.Def->Mandatory;
+        } else {
+            title = column.Extra->Title.value(aTexts.Lang, column.Extra->Id);
+            underline = column.Extra->Underline;
+        }
         if (titles.contains(title.trimmed()))
             Fail(aDef, QStringLiteral("title \"%1\" twice").arg(title));
         titles.append(title.trimmed());
         aGrid.SetCellsEx(c, frame.TitleRow, title);
-        aGrid.SetFontStyles(c, frame.TitleRow, TGridFontStyles(efsBold | (def.Mandatory ? efsUnderline : 0)));
+        aGrid.SetFontStyles(c, frame.TitleRow, TGridFontStyles(efsBold | (underline ? efsUnderline : 0)));
     }
 
-    const int activeCol = aDef.ColumnOfRole("FColActive");
-    const int activeInCECol = aDef.ColumnOfRole("FColActiveInCEMatrix");
-    const int lockCol = aDef.ColumnOfRole("FColLock");
+    const int activeCol = colOfRole("FColActive");
+    const int activeInCECol = colOfRole("FColActiveInCEMatrix");
+    const int lockCol = colOfRole("FColLock");
     const QString activeText = aTexts.ProjectText(cActiveText);
     if ((activeCol >= 0 || activeInCECol >= 0) && activeText.isEmpty())
         Fail(aDef, QStringLiteral("project text %1 is missing").arg(cActiveText));
@@ -153,9 +197,13 @@ TKVTemplateFrame gBuildTemplateSheet(const TKVTableDef &aDef, const TKVTemplateC
         const TKVTemplateRow &row = table->Rows[std::size_t(i)];
         const int r = firstDataRow + i;
         for (int c = 0; c < colCount; ++c) {
-            const QString role = QLatin1String(aDef.Columns[std::size_t(c)].Role);
-            if (row.HasCell(role, aTexts.Lang))
-                aGrid.SetCellsEx(c, r, Expand(row.Text(role, aTexts.Lang), aTexts));
+            const TSheetColumn &column = plan[std::size_t(c)];
+            if (row.HasCell(column.Key, aTexts.Lang))
+                aGrid.SetCellsEx(c, r, Expand(row.Text(column.Key, aTexts.Lang), aTexts));
+            // Names and identifiers of A1's Q and B columns and the signal
+            // row of the matrix read upwards.
+            if (column.Extra && column.Extra->RotateRows.contains(i + 1))
+                aGrid.SetRotation(c, r, 90);
         }
         if (!row.LabelRole.isEmpty()) {
             const TKVLabelledRowDef &label = aDef.Rows[std::size_t(aDef.RowOfRole(row.LabelRole.toLatin1().constData()))];
@@ -190,7 +238,7 @@ TKVTemplateFrame gBuildTemplateSheet(const TKVTableDef &aDef, const TKVTemplateC
             aGrid.SetColors(lockCol, r, aGrid.GetCellsEx(lockCol, r).trimmed().startsWith(cLocked) ? clLime : clYellow);
         }
         for (const char *role : {"FColVeri", "FColVali", "FColDiag"}) {
-            const int c = aDef.ColumnOfRole(role);
+            const int c = colOfRole(role);
             const QString proof = c < 0 ? QString() : aGrid.GetCellsEx(c, r).trimmed();
             if (proof == cOK)
                 aGrid.SetColors(c, r, clLime);
@@ -215,7 +263,7 @@ TKVTemplateFrame gBuildTemplateSheet(const TKVTableDef &aDef, const TKVTemplateC
         // has an active column.
         auto isActive = [&](int r) { return activeCol < 0 || aGrid.GetCellsEx(activeCol, r).trimmed() != QLatin1String("-"); };
         for (const char *role : {"FColVeri", "FColVali", "FColDiag"}) {
-            const int c = aDef.ColumnOfRole(role);
+            const int c = colOfRole(role);
             if (c < 0)
                 continue;
             int counted = 0, proven = 0;
@@ -237,6 +285,8 @@ TKVTemplateFrame gBuildTemplateSheet(const TKVTableDef &aDef, const TKVTemplateC
         }
     }
     aGrid.EndUpdate();
+    for (const TSheetColumn &column : plan)
+        frame.ColumnKeys.append(column.Key);
     return frame;
 }
 
@@ -270,9 +320,12 @@ void gWriteTemplateWorkbook(const QString &aFileName, const TKVTemplateContent &
         if (def.Protected) {
             if (aSheetPassword.empty())
                 Fail(def, QStringLiteral("no sheet protection password"));
-            for (std::size_t c = 0; c < def.Columns.size(); ++c)
-                if (def.Columns[c].LockedWhenProtected)
-                    workbook->SetRangeLocked(frame.TitleRow + 1, int(c) + 1, frame.LastDataRow + 1, int(c) + 1, true);
+            for (const TKVColumnDef &c : def.Columns) {
+                if (!c.LockedWhenProtected)
+                    continue;
+                const int col = int(frame.ColumnKeys.indexOf(QLatin1String(c.Role))) + 1;
+                workbook->SetRangeLocked(frame.TitleRow + 1, col, frame.LastDataRow + 1, col, true);
+            }
             workbook->ProtectSheet(aSheetPassword);
         }
     }

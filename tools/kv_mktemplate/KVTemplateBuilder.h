@@ -15,6 +15,7 @@
 #include "src/table/KVTableDefinitions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -37,6 +38,7 @@ struct TKVTemplateFrame {
     int TitleRow = -1;
     int LastDataRow = -1;  // TitleRow when the table has no data row
     int EndRow = -1;       // end marker
+    QStringList ColumnKeys;  // per sheet column: its role, or the id of a column the content adds
 };
 
 // Fills aGrid with the worksheet of one table. Throws std::runtime_error when

@@ -107,6 +107,39 @@ TKVTemplateContent gParseTemplateContent(const QByteArray &aBytes, const QString
                     Fail(aWhere, lineNo, QStringLiteral("bad width \"%1\"").arg(fields[f]));
                 table->Widths.insert(fields[f].left(eq), px);
             }
+        } else if (name == QLatin1String("column") && lang.isEmpty()) {
+            if (fields.size() < 3 || fields[1].isEmpty() || fields[1].contains(QLatin1Char('=')))
+                Fail(aWhere, lineNo, QStringLiteral("column needs an id and after=<column>"));
+            TKVTemplateColumn column;
+            column.Id = fields[1];
+            for (int f = 2; f < fields.size(); ++f) {
+                const qsizetype eq = fields[f].indexOf(QLatin1Char('='));
+                QString key, keyLang;
+                SplitDirective(eq > 0 ? fields[f].left(eq) : fields[f], key, keyLang);
+                const QString value = eq > 0 ? fields[f].mid(eq + 1) : QString();
+                if (key == QLatin1String("after") && keyLang.isEmpty() && !value.isEmpty())
+                    column.After = value;
+                else if (key == QLatin1String("title") && cLanguages.contains(keyLang) && !value.trimmed().isEmpty())
+                    column.Title.insert(keyLang, value);
+                else if (key == QLatin1String("underline") && keyLang.isEmpty() && (value == "0" || value == "1"))
+                    column.Underline = value == QLatin1String("1");
+                else if (key == QLatin1String("rotate") && keyLang.isEmpty()) {
+                    for (const QString &n : value.split(QLatin1Char(','))) {
+                        bool ok = false;
+                        const int row = n.toInt(&ok);
+                        if (!ok || row < 1)
+                            Fail(aWhere, lineNo, QStringLiteral("bad rotate rows \"%1\"").arg(value));
+                        column.RotateRows.append(row);
+                    }
+                } else
+                    Fail(aWhere, lineNo, QStringLiteral("bad column attribute \"%1\"").arg(fields[f]));
+            }
+            if (column.After.isEmpty())
+                Fail(aWhere, lineNo, QStringLiteral("column %1 lacks after=<column>").arg(column.Id));
+            for (const TKVTemplateColumn &c : table->Columns)
+                if (c.Id == column.Id)
+                    Fail(aWhere, lineNo, QStringLiteral("column %1 twice").arg(column.Id));
+            table->Columns.push_back(column);
         } else if (name == QLatin1String("row") && lang.isEmpty()) {
             TKVTemplateRow row;
             for (int f = 1; f < fields.size(); ++f) {

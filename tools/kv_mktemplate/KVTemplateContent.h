@@ -13,6 +13,11 @@
 //   intro.<de|en>     one line of free text above the frame
 //   row               one data row: cells <Role>[.<de|en>]=<text>, label=<row role>
 //   width             column widths: <Role>=<pixels>
+//   column            a column beyond the defined ones (e.g. "Q1" of a Q block):
+//                     <id> after=<role or id> [title.<de|en>=<text>] [underline=1]
+//                     [rotate=<data rows, e.g. 1,2>]; its title is <id> unless
+//                     given; rotate turns its cells in those data rows (1 = the
+//                     first) by 90 degrees; rows address its cells as <id>=<text>
 // Any other line is an error naming the file's line number.
 
 #include <QHash>
@@ -37,8 +42,17 @@ struct TKVTemplateRow {
     bool HasCell(const QString &aRole, const QString &aLang) const;
 };
 
+struct TKVTemplateColumn {
+    QString Id;
+    QString After;                        // role or id of the column to its left
+    QHash<QString, QString> Title;        // by language; missing: the id
+    bool Underline = false;
+    QList<int> RotateRows;                // data rows (1 = first) shown turned upwards
+};
+
 struct TKVTemplateTable {
     QString Key;
+    std::vector<TKVTemplateColumn> Columns;   // in the order they are inserted
     QHash<QString, QStringList> Intro;    // by language
     std::vector<TKVTemplateRow> Rows;
     QHash<QString, int> Widths;           // by column role, pixels
