@@ -323,7 +323,7 @@ TEST(ProjectLanguage, FirstSheetDecides)
     } cases[] = {{"Projekt", 10000}, {"Project", 20000}, {"Sheet1", -1}, {"projekt", -1}};
     for (const auto &c : cases) {
         TXlsFile book(c.First);
-        book.AddSheet("Project");
+        book.AddSheet("A1 Sicherheitsfunktionen");
         EXPECT_EQ(gProjectLanguageOffsetOf(book), c.Offset) << c.First;
     }
 }
