@@ -233,16 +233,17 @@ TEST(KVTextTables, ConfigurationTextsExistPerLanguageOffset)
     EXPECT_NE(cfg.at(2001), cfg.at(1));
 }
 
-// German sheet names equal the main window's tab captions; the first sheet's
-// name decides the project language.
+// German sheet names are the names older program versions wrote, so that
+// their workbooks open and update; where no older name is known the sheet is
+// named like its tab. The first sheet's name decides the project language.
 TEST(KVTextTables, ProjectTextsNameEveryWorksheet)
 {
     const TTable t = LoadTable("KV_Template.kvt");
     const std::vector<std::pair<quint32, QString>> captions = {
-        {100, "Projekt"}, {200, "A1 Sicherheitsfunktionen"}, {300, "A2.4 IO-Liste"}, {400, "A3 Maßnahmen"},
-        {500, "A4 Anforderungen"}, {600, "B3 Modularchitektur"}, {700, "B4 Matrix C+E"},
-        {800, "B4 Matrix kompakt"}, {900, "C1 Codereview"}, {1000, "D1 Validierung"}, {1100, "Änderungen"},
-        {1200, "Protokoll"}, {1500, "Tabelle laden..."}};
+        {100, "Projekt"}, {200, "A1 Safety functions"}, {300, "A2.4 IO list"}, {400, "A3 Maßnahmen"},
+        {500, "A4 Requirements"}, {600, "B3 Module architecture"}, {700, "B4 Matrix C+E"},
+        {800, "B4 Matrix kompakt"}, {900, "C1 Codereview"}, {1000, "D1 Validierung"}, {1100, "Changes"},
+        {1200, "Protocol"}, {1300, "Person"}, {1400, "Documents"}, {1500, "Tabelle laden..."}};
     for (const auto& [n, caption] : captions)
         EXPECT_EQ(t.at(10000 + n), caption) << n;
     EXPECT_EQ(t.at(20100), "Project");
