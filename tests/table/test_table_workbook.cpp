@@ -327,3 +327,21 @@ TEST(ProjectLanguage, FirstSheetDecides)
         EXPECT_EQ(gProjectLanguageOffsetOf(book), c.Offset) << c.First;
     }
 }
+
+TEST_F(TableWorkbook, FailedExportKeepsTheViewAndClosesTheProject)
+{
+    WriteSheet(QStringLiteral("A3 Maßnahmen"), gProbeSheet({{"R1", "a"}, {"R2", "b"}, {"R3", "c"}}));
+    TfrmNamedProbe t(QStringLiteral("A3 Maßnahmen"));
+    t.ImportTable(&t);
+    t.ScanAndCheckTable(&t);
+    t.MyGridAddNode(1, 2);
+    t.Grid().ContractNode(t.RealRow(1));
+    t.MyGridSuppressRow(3);
+    const std::vector<int> suppressed = t.Grid().SuppressedRows();
+    FMain->Workbook().SetActiveSheetByName("A3 Maßnahmen");
+    FMain->Workbook().RenameActiveSheet("A3 umbenannt"); // the table's sheet is gone
+    EXPECT_EQ(FatalMessage([&] { t.ExportTable(&t); }),
+              gLoadMessage(35, 50000, {QStringLiteral("/projekte/Presse.xlsx"), QStringLiteral("A3 Maßnahmen")}));
+    EXPECT_EQ(t.Grid().SuppressedRows(), suppressed);
+    EXPECT_TRUE(t.Grid().GetNodeState(t.RealRow(1)));
+}
