@@ -1,5 +1,6 @@
 #include "TemplateTestSupport.h"
 
+#include "tests/support/KVPython.h"
 #include "tests/support/KVTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -29,44 +30,9 @@ QString InstalledTemplate(const QString &aLangCode)
     return kvtest::InstalledProgramDir() + messages.Text(30065, 32768);
 }
 
-namespace {
-
-QString PythonWithOpenpyxl()
-{
-    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        QProcess p;
-        p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return candidate;
-    }
-    return {};
-}
-
-} // namespace
-
 QByteArray RunPython(const QString &aScript, const QStringList &aArgs)
 {
-    static const QString python = PythonWithOpenpyxl();
-    if (python.isEmpty()) {
-        ADD_FAILURE() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
-        return {};
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("check.py"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        ADD_FAILURE() << "cannot write " << path.toStdString();
-        return {};
-    }
-    f.write(aScript.toUtf8());
-    f.close();
-    QProcess p;
-    p.start(python, QStringList{path} + aArgs);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "python failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return p.readAllStandardOutput();
+    return kvtest::RunPythonWithOpenpyxl(aScript, aArgs);
 }
 
 } // namespace kvtpl

@@ -1,5 +1,7 @@
 #include "tests/platform/workbook/WorkbookTestSupport.h"
 
+#include "tests/support/KVPython.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -12,20 +14,6 @@
 namespace wbtest {
 
 namespace {
-QString PythonWithOpenpyxl()
-{
-    static QString found = [] {
-        for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-            QProcess p;
-            p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-            if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-                return candidate;
-        }
-        return QString();
-    }();
-    return found;
-}
-
 std::unique_ptr<QTemporaryDir> gDir;
 } // namespace
 
@@ -35,7 +23,7 @@ std::string Json(const QJsonValue &aValue)
     return QJsonDocument(wrapper).toJson(QJsonDocument::Compact).toStdString();
 }
 
-bool HaveOpenpyxl() { return !PythonWithOpenpyxl().isEmpty(); }
+bool HaveOpenpyxl() { return kvtest::HaveOpenpyxl(); }
 
 QString TempDir()
 {
@@ -45,24 +33,7 @@ QString TempDir()
 
 QJsonDocument RunPython(const QString &aScript, const QStringList &aArgs)
 {
-    const QString python = PythonWithOpenpyxl();
-    if (python.isEmpty()) {
-        ADD_FAILURE() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
-        return {};
-    }
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/script.py");
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(aScript.toUtf8());
-    f.close();
-    QProcess p;
-    p.start(python, QStringList{path} + aArgs);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "python failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput());
+    return QJsonDocument::fromJson(kvtest::RunPythonWithOpenpyxl(aScript, aArgs));
 }
 
 std::map<std::string, std::string> Parts(const std::string &aPackage)
