@@ -319,8 +319,11 @@ public:
     static std::function<QStringList(int aRole)> gNameRoleList;
 
 protected:
-    // The project sheet numbers from 0; every other table from 1.
+    // Tables that number from 0 (the project sheet); every other from 1.
     virtual bool IdentifierZeroAllowed() const { return false; }
+    // The project sheet checks the workbook's version and updates itself in
+    // its own opening; every other table is updated while it is imported.
+    virtual bool IsProjectSheet() const { return false; }
     // The cause-and-effect matrix also holds rows of foreign identifiers.
     virtual bool AcceptsForeignIdentifiers() const { return false; }
 

@@ -99,7 +99,7 @@ void TFormKALVORATableAbs::ImportTable(QObject *aSender)
     ResetGridChanged();
     EnableCellsChanged();
 
-    if (IdentifierZeroAllowed()) // the project sheet updates itself after its version check
+    if (IsProjectSheet())
         return;
     if (UpdateTable(aSender)) {
         SetGridChanged(true);

@@ -29,6 +29,7 @@ public:
     }
     QString WorksheetName() const override { return FName; }
     bool IdentifierZeroAllowed() const override { return FProjectSheet; }
+    bool IsProjectSheet() const override { return FProjectSheet; }
 
 private:
     QString FName;
