@@ -16,6 +16,7 @@
 #include "tests/table/KVProbeTable.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -327,4 +328,25 @@ TEST_F(TableEditing, SavingWritesOnlyChangedTablesUnlessForced)
     EXPECT_EQ(t.Exports, 2);
     EXPECT_EQ(dates, 1);
     TFormKALVORATableAbs::gOnProjectLastChange = nullptr;
+}
+
+TEST_F(TableEditing, RightMouseUpOpensTheContextMenuWithCommandsReevaluated)
+{
+    QAction *command = FTable->pumenuGeneric->addAction(QStringLiteral("Zeile einfügen"));
+    command->setEnabled(true);
+    FTable->GridMouseUp(int(Qt::RightButton), FTable->RealCol(cName), FTable->RealRow(2));
+    EXPECT_TRUE(FTable->pumenuGeneric->isVisible());
+    EXPECT_FALSE(command->isEnabled()); // every command off until re-evaluated
+    EXPECT_EQ(FTable->FGridCoord.Y, FTable->RealRow(2));
+    FTable->pumenuGeneric->hide();
+
+    // Without the fixed top row option, the fixed area opens no menu, the
+    // title row does.
+    gCfgMgr().EnableFixTopValueRow = false;
+    FTable->GridMouseUp(int(Qt::RightButton), 0, FTable->RealRow(2)); // fixed number column
+    EXPECT_FALSE(FTable->pumenuGeneric->isVisible());
+    FTable->GridMouseUp(int(Qt::RightButton), FTable->RealCol(cVeri), FTable->RealRow(0));
+    EXPECT_TRUE(FTable->pumenuGeneric->isVisible());
+    EXPECT_EQ(FTable->FGridCoord.X, FTable->RealCol(cVeri));
+    FTable->pumenuGeneric->hide();
 }
