@@ -9,6 +9,7 @@
 #include "src/settings/KVLibraryNames.h"
 #include "src/settings/KVMessages.h"
 #include "src/shell/FKALVORAMain.h"
+#include "src/shell/KVApplication.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,7 +104,7 @@ void gFinalizeProgram()
 
 int gRunKALVORA(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TKVApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QEL"));
     QApplication::setApplicationName(QStringLiteral("KALVORA"));
     QApplication::setApplicationVersion(gGetFullVersion());

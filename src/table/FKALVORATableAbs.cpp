@@ -21,7 +21,20 @@
 
 namespace {
 TFormKALVORATableAbs *gActiveTableInstance = nullptr;
+
+// Grid events end here: what a handler raises is shown (a silent abort shows
+// nothing) and never unwinds through the grid's own code.
+template <class F>
+void Guard(F &&aHandler)
+{
+    try {
+        aHandler();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        gShowError(QString::fromUtf8(e.what()));
+    }
 }
+} // namespace
 
 std::function<QStringList()> TFormKALVORATableAbs::gUserNameList;
 std::function<QStringList(int)> TFormKALVORATableAbs::gNameRoleList;
@@ -104,13 +117,17 @@ void TFormKALVORATableAbs::Init(TQELAdvTabSheet *aSheet, QWidget *aPanel)
 void TFormKALVORATableAbs::ConnectAlwaysOnEvents()
 {
     TKVGridView *v = FGridView;
-    v->OnClickCell = [this](int c, int r) { GridClickCell(c, r); };
-    v->OnCellValidate = [this](int c, int r, QString &value, bool &valid) { GridCellValidate(c, r, value, valid); };
+    v->OnClickCell = [this](int c, int r) { Guard([&] { GridClickCell(c, r); }); };
+    v->OnCellValidate = [this](int c, int r, QString &value, bool &valid) {
+        Guard([&] { GridCellValidate(c, r, value, valid); });
+    };
     v->OnCanEditCell = [this](int c, int r, bool &canEdit) {
-        if (r < FGrid->FixedRows() || c < FGrid->FixedCols())
-            DoIsEditableFixedCell(r, c, canEdit);
-        else
-            DoIsEditableCell(r, c, canEdit);
+        Guard([&] {
+            if (r < FGrid->FixedRows() || c < FGrid->FixedCols())
+                DoIsEditableFixedCell(r, c, canEdit);
+            else
+                DoIsEditableCell(r, c, canEdit);
+        });
     };
     v->OnMemoWordWrapChanged = [this](bool on) { FInlineMemoWordWrap = on; };
 }
@@ -121,33 +138,42 @@ void TFormKALVORATableAbs::ConnectGridEvents()
     auto when = [](bool aFlag, auto aHandler) { return aFlag ? aHandler : decltype(aHandler)(); };
     using TEditorType = std::function<void(int, int, TGridEditorType &)>;
     using TCellPos = std::function<void(int, int)>;
+    using TOldNew = std::function<void(int, int, const QString &, const QString &)>;
     v->OnGetEditorType = when(FCanGetEditorType, TEditorType([this](int c, int r, TGridEditorType &t) {
-                                  GridGetEditorType(c, r, t);
+                                  Guard([&] { GridGetEditorType(c, r, t); });
                               }));
-    v->OnGetEditorProp = when(FCanGetEditorProp, TCellPos([this](int c, int r) { GridGetEditorProp(c, r); }));
-    v->OnDblClickCell = when(FCanDblClickCell, TCellPos([this](int c, int r) { GridDblClickCell(c, r); }));
-    v->OnRightClickCell = when(FCanRightClickCell, TCellPos([this](int c, int r) { GridRightClickCell(c, r); }));
-    v->OnCellsChanged = when(FCanCellsChanged,
-                             std::function<void(const TGridRect &)>([this](const TGridRect &g) { GridCellsChanged(g); }));
+    v->OnGetEditorProp = when(FCanGetEditorProp, TCellPos([this](int c, int r) { Guard([&] { GridGetEditorProp(c, r); }); }));
+    v->OnDblClickCell = when(FCanDblClickCell, TCellPos([this](int c, int r) { Guard([&] { GridDblClickCell(c, r); }); }));
+    v->OnRightClickCell =
+        when(FCanRightClickCell, TCellPos([this](int c, int r) { Guard([&] { GridRightClickCell(c, r); }); }));
+    v->OnCellsChanged = when(FCanCellsChanged, std::function<void(const TGridRect &)>([this](const TGridRect &g) {
+                                 Guard([&] { GridCellsChanged(g); });
+                             }));
     v->OnComboChange = when(FCanComboChange, std::function<void(int, int, int, const QString &)>(
-                                                 [this](int c, int r, int i, const QString &t) { GridComboChange(c, r, i, t); }));
+                                                 [this](int c, int r, int i, const QString &t) {
+                                                     Guard([&] { GridComboChange(c, r, i, t); });
+                                                 }));
     v->OnEditChange = when(FCanEditChange, std::function<void(int, int, const QString &)>(
-                                               [this](int c, int r, const QString &t) { GridEditChange(c, r, t); }));
+                                               [this](int c, int r, const QString &t) { Guard([&] { GridEditChange(c, r, t); }); }));
     v->OnMouseUp = when(FCanMouseUp, std::function<void(QMouseEvent *, int, int)>([this](QMouseEvent *e, int c, int r) {
-                            GridMouseUp(int(e->button()), c, r);
+                            Guard([&] { GridMouseUp(int(e->button()), c, r); });
                         }));
     // Typed characters are always remembered; the key handler itself only
     // when the table asks for it.
     v->OnKeyDown = [this](QKeyEvent *e, bool &handled) {
-        if (!e->text().isEmpty() && e->text().at(0).isPrint())
-            GridKeyPress(e->text().at(0));
-        if (FCanKeyDown)
-            GridKeyDown(e, handled);
+        Guard([&] {
+            if (!e->text().isEmpty() && e->text().at(0).isPrint())
+                GridKeyPress(e->text().at(0));
+            if (FCanKeyDown)
+                GridKeyDown(e, handled);
+        });
     };
-    FUndoRedo->OnUndo = when(FCanUndo, std::function<void(int, int, const QString &, const QString &)>(
-                                           [this](int c, int r, const QString &o, const QString &n) { GridUndo(c, r, o, n); }));
-    FUndoRedo->OnRedo = when(FCanRedo, std::function<void(int, int, const QString &, const QString &)>(
-                                           [this](int c, int r, const QString &o, const QString &n) { GridRedo(c, r, o, n); }));
+    FUndoRedo->OnUndo = when(FCanUndo, TOldNew([this](int c, int r, const QString &o, const QString &n) {
+                                 Guard([&] { GridUndo(c, r, o, n); });
+                             }));
+    FUndoRedo->OnRedo = when(FCanRedo, TOldNew([this](int c, int r, const QString &o, const QString &n) {
+                                 Guard([&] { GridRedo(c, r, o, n); });
+                             }));
 }
 
 void TFormKALVORATableAbs::TableFatal(const QString &aMessage) { gFatalProjectError(aMessage); }

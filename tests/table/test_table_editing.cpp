@@ -350,3 +350,17 @@ TEST_F(TableEditing, RightMouseUpOpensTheContextMenuWithCommandsReevaluated)
     EXPECT_EQ(FTable->FGridCoord.X, FTable->RealCol(cVeri));
     FTable->pumenuGeneric->hide();
 }
+
+TEST_F(TableEditing, ErrorsOfGridEventsAreShownAndStayInsideTheTable)
+{
+    struct TFailingTable : TfrmProbeTable {
+        void GridDblClickCell(int, int) override { throw EKVError(QStringLiteral("Zelle nicht lesbar")); }
+        void GridClickCell(int, int) override { throw EAbort(); }
+    } t;
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrOk);
+    ASSERT_TRUE(t.GridView()->OnDblClickCell);
+    EXPECT_NO_THROW(t.GridView()->OnDblClickCell(1, 1));
+    EXPECT_NO_THROW(t.GridView()->OnClickCell(1, 1)); // a silent abort shows nothing
+    EXPECT_EQ(dialogs.OnlyText(), QStringLiteral("Zelle nicht lesbar"));
+}

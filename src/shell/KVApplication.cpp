@@ -1,0 +1,26 @@
+#include "src/shell/KVApplication.h"
+
+#include "src/common/KVGlobalFunc.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVMessages.h"
+
+void gReportUncaughtError(const char *aWhat)
+{
+    const QString detail = gLoadMessage(133, 28000, {QString::fromUtf8(aWhat)});
+    gShowError(detail.isEmpty() ? QString::fromUtf8(aWhat) : detail);
+}
+
+bool TKVApplication::notify(QObject *aReceiver, QEvent *aEvent)
+{
+    try {
+        return QApplication::notify(aReceiver, aEvent);
+    } catch (const EAbort &) {
+        return true;
+    } catch (const std::exception &e) {
+        gReportUncaughtError(e.what());
+        return true;
+    } catch (...) {
+        gReportUncaughtError("unknown error");
+        return true;
+    }
+}
