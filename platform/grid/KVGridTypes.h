@@ -2,6 +2,7 @@
 // everybody who reads or writes grid cells (table engine, workbook layer).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -62,6 +63,7 @@ struct TGridCellLook {
     bool FWordWrap = false;          // wraps even when the grid's WordWrap is off
     int FRotation = 0;               // degrees counter-clockwise; the tables use 0 or 90
     QString FComment;                // cell note; empty = none
+    bool FReadOnly = false;          // no in-place editor opens on the cell
 
     bool IsDefault() const { return *this == TGridCellLook(); }
     bool operator==(const TGridCellLook&) const = default;
@@ -79,6 +81,23 @@ struct TGridRect {
         return aCol >= Left && aCol <= Right && aRow >= Top && aRow <= Bottom;
     }
     bool operator==(const TGridRect&) const = default;
+};
+
+// A picture shown over the cells: its top-left corner lies aOffsetX/aOffsetY
+// pixels right of and below the top-left corner of its anchor cell (real
+// coordinates); it is drawn scaled to Width x Height pixels. Data holds the
+// encoded image (PNG, JPEG, ...), Format its kind in lower case ("png") as a
+// hint for decoding.
+struct TGridPicture {
+    int Col = 0;
+    int Row = 0;
+    int OffsetX = 0;
+    int OffsetY = 0;
+    int Width = 0;
+    int Height = 0;
+    QByteArray Data;
+    QString Format;
+    bool operator==(const TGridPicture&) const = default;
 };
 
 // A merged cell: the base (top-left) cell and how many columns and rows it covers.

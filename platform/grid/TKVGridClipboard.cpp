@@ -124,8 +124,8 @@ int TKVGridClipboard::PasteText(int aCol, int aRow, const QString& aText)
         for (QString value : values) {
             if (c >= FStore.AllColCount())
                 break;
-            bool allow = true;
-            if (OnClipboardBeforePasteCell)
+            bool allow = !FStore.IsReadOnly(c, r);
+            if (allow && OnClipboardBeforePasteCell)
                 OnClipboardBeforePasteCell(c, r, value, allow);
             if (allow) {
                 Write(c, r, value);
@@ -158,7 +158,7 @@ bool TKVGridClipboard::Cut()
     FStore.BeginUpdate();
     for (int r = sel.Top; r <= sel.Bottom; ++r)
         for (int c = sel.Left; c <= sel.Right; ++c)
-            if (!FStore.IsSuppressedRow(r) && !FStore.IsHiddenRow(r))
+            if (!FStore.IsSuppressedRow(r) && !FStore.IsHiddenRow(r) && !FStore.IsReadOnly(c, r))
                 Write(c, r, QString());
     FStore.EndUpdate();
     if (OnCellsChanged)

@@ -2,7 +2,8 @@
 // tab-separated text (cells holding tabs, line breaks or quotes are quoted).
 // The owner's hooks may refuse each operation, and alter or refuse every
 // single value before it is pasted. Pasting never grows the grid: what does
-// not fit is dropped. Written cells are registered in the bound undo list.
+// not fit is dropped. Read-only cells are neither pasted into nor cleared by
+// a cut. Written cells are registered in the bound undo list.
 #pragma once
 
 #include "platform/grid/KVGridTypes.h"

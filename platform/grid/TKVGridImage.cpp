@@ -11,7 +11,10 @@
 namespace {
 
 constexpr char kMagic[4] = {'K', 'V', 'G', 'I'};
-constexpr unsigned char kFormat = 1;
+// Format 2 added the read-only flag of a look and the pictures; images of
+// format 1 still load (no read-only cells, no pictures).
+constexpr unsigned char kFormat = 2;
+constexpr unsigned char kFormatNoPictures = 1;
 
 // ---- writing ---------------------------------------------------------------
 
@@ -189,6 +192,14 @@ public:
         return text;
     }
     QString Str() { return Utf8(Var()); }
+    QByteArray Bytes(int aCount)
+    {
+        if (std::size_t(aCount) > Left())
+            Damaged("unexpected end");
+        QByteArray bytes(reinterpret_cast<const char*>(FP), aCount);
+        FP += aCount;
+        return bytes;
+    }
 
 private:
     char32_t Cont()
@@ -232,7 +243,7 @@ QByteArray TKVGridImage::Save(const TKVGridStore& aStore)
         w.Byte(l.FFontStyle);
         w.Str(l.FFontName);
         w.Var(quint64(l.FFontSize));
-        w.Byte(l.FHAlign | (l.FVAlign << 2) | (l.FWordWrap ? 0x10 : 0));
+        w.Byte(l.FHAlign | (l.FVAlign << 2) | (l.FWordWrap ? 0x10 : 0) | (l.FReadOnly ? 0x20 : 0));
         w.Var(quint64(l.FRotation));
         w.Str(l.FComment);
     }
@@ -260,6 +271,18 @@ QByteArray TKVGridImage::Save(const TKVGridStore& aStore)
             w.Utf8(cell.FText);
         }
     }
+    w.Var(aStore.FPictures.size());
+    for (const TGridPicture& p : aStore.FPictures) {
+        w.Var(quint64(p.Col));
+        w.Var(quint64(p.Row));
+        w.Var(quint64(p.OffsetX));
+        w.Var(quint64(p.OffsetY));
+        w.Var(quint64(p.Width));
+        w.Var(quint64(p.Height));
+        w.Str(p.Format);
+        w.Var(quint64(p.Data.size()));
+        w.Raw(p.Data.constData(), p.Data.size());
+    }
     return w.Finish();
 }
 
@@ -278,7 +301,8 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
     }
     TReader r(data, size - 4);
     r.Magic();
-    if (r.Byte() != kFormat)
+    const unsigned char format = r.Byte();
+    if (format != kFormat && format != kFormatNoPictures)
         Damaged("unknown format");
 
     // Every row and column takes at least two bytes, so the counts are bounded
@@ -318,6 +342,7 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
         l.FHAlign = TGridHAlign(a & 3);
         l.FVAlign = TGridVAlign((a >> 2) & 3);
         l.FWordWrap = (a & 0x10) != 0;
+        l.FReadOnly = format >= kFormat && (a & 0x20) != 0;
         l.FRotation = r.Int(359);
         l.FComment = r.Str();
         if (looks.Intern(l) != std::uint32_t(i + 1))
@@ -371,6 +396,25 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
         }
         rows.push_back(std::move(row));
     }
+
+    std::vector<TGridPicture> pictures;
+    if (format >= kFormat) {
+        // Every picture takes at least eight bytes.
+        pictures.resize(std::size_t(r.Int(r.Left() / 8)));
+        for (TGridPicture& p : pictures) {
+            p.Col = r.Int();
+            p.Row = r.Int();
+            if (p.Col >= colCount || p.Row >= rowCount)
+                Damaged("picture outside the grid");
+            p.OffsetX = r.Int();
+            p.OffsetY = r.Int();
+            p.Width = r.Int();
+            p.Height = r.Int();
+            p.Format = r.Str();
+            const int bytes = r.Int(r.Left());
+            p.Data = r.Bytes(bytes);
+        }
+    }
     if (r.Left() != 0)
         Damaged("trailing bytes");
 
@@ -380,6 +424,8 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
     aStore.FColCount = colCount;
     aStore.FLooks.Swap(looks);
     aStore.FMerges.swap(merges);
+    aStore.FPictures.swap(pictures);
+    ++aStore.FPictureGeneration;
     aStore.FFixedRows = fixedRows;
     aStore.FFixedCols = fixedCols;
     aStore.FDefaultColWidth = defWidth;

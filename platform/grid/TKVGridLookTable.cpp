@@ -19,6 +19,7 @@ std::size_t TGridCellLookHash::operator()(const TGridCellLook& aLook) const noex
     HashMix(h, aLook.FHAlign | (aLook.FVAlign << 4) | (aLook.FWordWrap << 8));
     HashMix(h, std::size_t(aLook.FRotation));
     HashMix(h, qHash(aLook.FComment));
+    HashMix(h, aLook.FReadOnly ? 1u : 0u);
     return h;
 }
 

@@ -182,6 +182,10 @@ void TKVGridStore::ClearAll()
         row->FCells.clear();
     FLooks.Clear();
     FMerges.clear();
+    if (!FPictures.empty()) {
+        FPictures.clear();
+        ++FPictureGeneration;
+    }
     Changed(egcCells | egcLayout);
 }
 
@@ -227,6 +231,7 @@ void TKVGridStore::InsertRows(int aRow, int aCount)
         FMaxNodeSpan = std::max(FMaxNodeSpan, FRows[std::size_t(parent)]->FNodeSpan);
     }
     ShiftMergesForRows(aRow, aCount);
+    ShiftPicturesForRows(aRow, aCount);
     InvalidateDisplayMaps();
     ClampSelection();
     Changed(egcCells | egcLayout);
@@ -261,6 +266,7 @@ void TKVGridStore::RemoveRows(int aRow, int aCount)
     FRows.erase(FRows.begin() + aRow, FRows.begin() + end);
     FFixedRows = std::min(FFixedRows, AllRowCount());
     ShiftMergesForRows(aRow, -aCount);
+    ShiftPicturesForRows(aRow, -aCount);
     InvalidateDisplayMaps();
     ClampSelection();
     Changed(egcCells | egcLayout);
@@ -277,6 +283,7 @@ void TKVGridStore::InsertCols(int aCol, int aCount)
             row->FCells.insert(row->FCells.begin() + aCol, std::size_t(aCount), TKVGridCell());
     FColCount += aCount;
     ShiftMergesForCols(aCol, aCount);
+    ShiftPicturesForCols(aCol, aCount);
     InvalidateDisplayMaps();
     ClampSelection();
     Changed(egcCells | egcLayout);
@@ -299,6 +306,7 @@ void TKVGridStore::RemoveCols(int aCol, int aCount)
     FColCount -= aCount;
     FFixedCols = std::min(FFixedCols, FColCount);
     ShiftMergesForCols(aCol, -aCount);
+    ShiftPicturesForCols(aCol, -aCount);
     InvalidateDisplayMaps();
     ClampSelection();
     Changed(egcCells | egcLayout);
@@ -312,6 +320,7 @@ void TKVGridStore::MoveRow(int aFrom, int aTo)
         return;
     MoveElement(FRows, aFrom, aTo);
     MoveMergesForRow(aFrom, aTo);
+    MovePicturesForRow(aFrom, aTo);
     InvalidateDisplayMaps();
     Changed(egcCells | egcLayout);
 }
@@ -333,6 +342,7 @@ void TKVGridStore::MoveColumn(int aFrom, int aTo)
         MoveElement(cells, aFrom, aTo);
     }
     MoveMergesForCol(aFrom, aTo);
+    MovePicturesForCol(aFrom, aTo);
     InvalidateDisplayMaps();
     Changed(egcCells | egcLayout);
 }
@@ -505,6 +515,11 @@ void TKVGridStore::SetComments(int aCol, int aRow, const QString& aComment)
     ChangeLook(aCol, aRow, [&](TGridCellLook& l) { l.FComment = aComment; });
 }
 
+void TKVGridStore::SetReadOnly(int aCol, int aRow, bool aReadOnly)
+{
+    ChangeLook(aCol, aRow, [&](TGridCellLook& l) { l.FReadOnly = aReadOnly; });
+}
+
 void TKVGridStore::SetWordWrap(bool aOn)
 {
     FWordWrap = aOn;
@@ -648,6 +663,73 @@ void TKVGridStore::MoveMergesForCol(int aFrom, int aTo)
             kept.push_back(m);
     }
     FMerges.swap(kept);
+}
+
+// ---- pictures ------------------------------------------------------------------------
+
+int TKVGridStore::AddPicture(const TGridPicture& aPicture)
+{
+    CheckCol(aPicture.Col);
+    CheckRow(aPicture.Row);
+    if (aPicture.OffsetX < 0 || aPicture.OffsetY < 0 || aPicture.Width < 0 || aPicture.Height < 0)
+        throw EKVGridError("Grid picture offsets and sizes must not be negative.");
+    FPictures.push_back(aPicture);
+    ++FPictureGeneration;
+    Changed(egcCells);
+    return int(FPictures.size()) - 1;
+}
+
+void TKVGridStore::ClearPictures()
+{
+    if (FPictures.empty())
+        return;
+    FPictures.clear();
+    ++FPictureGeneration;
+    Changed(egcCells);
+}
+
+// Inserting (aCount > 0) or removing (aCount < 0) rows at aRow: anchors behind
+// move along, pictures anchored in removed rows are removed.
+void TKVGridStore::ShiftPicturesForRows(int aRow, int aCount)
+{
+    if (FPictures.empty())
+        return;
+    const int end = aRow - std::min(aCount, 0);
+    std::erase_if(FPictures, [&](const TGridPicture& p) { return aCount < 0 && p.Row >= aRow && p.Row < end; });
+    for (TGridPicture& p : FPictures)
+        if (p.Row >= (aCount > 0 ? aRow : end))
+            p.Row += aCount;
+    ++FPictureGeneration;
+}
+
+void TKVGridStore::ShiftPicturesForCols(int aCol, int aCount)
+{
+    if (FPictures.empty())
+        return;
+    const int end = aCol - std::min(aCount, 0);
+    std::erase_if(FPictures, [&](const TGridPicture& p) { return aCount < 0 && p.Col >= aCol && p.Col < end; });
+    for (TGridPicture& p : FPictures)
+        if (p.Col >= (aCount > 0 ? aCol : end))
+            p.Col += aCount;
+    ++FPictureGeneration;
+}
+
+void TKVGridStore::MovePicturesForRow(int aFrom, int aTo)
+{
+    if (FPictures.empty())
+        return;
+    for (TGridPicture& p : FPictures)
+        p.Row = MovedIndex(p.Row, aFrom, aTo);
+    ++FPictureGeneration;
+}
+
+void TKVGridStore::MovePicturesForCol(int aFrom, int aTo)
+{
+    if (FPictures.empty())
+        return;
+    for (TGridPicture& p : FPictures)
+        p.Col = MovedIndex(p.Col, aFrom, aTo);
+    ++FPictureGeneration;
 }
 
 // ---- update bracket ---------------------------------------------------------------

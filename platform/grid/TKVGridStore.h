@@ -13,7 +13,8 @@
 //   HideRow/HideColumn or by the filter). Suppressed rows and columns keep
 //   their displayed index and are drawn with size 0.
 //
-// Every per-cell property (text, look, merge) and every per-row/column
+// Every per-cell property (text, look, read-only flag, merge, the pictures
+// anchored to it) and every per-row/column
 // property (size, suppression, hiding, node) travels with its cell, row or
 // column through InsertRows/RemoveRows/InsertCols/RemoveCols/MoveRow/
 // MoveColumn. Row insertion and removal move row handles only: their cost
@@ -68,10 +69,10 @@ public:
     void SetColCount(int aCount) { SetAllColCount(aCount); }
     void SetRowCount(int aCount) { SetAllRowCount(aCount); }
 
-    // Empties every cell (texts, looks, merges), fixed cells included; keeps
-    // counts, sizes, suppression and nodes.
+    // Empties every cell (texts, looks, read-only flags, merges, pictures),
+    // fixed cells included; keeps counts, sizes, suppression and nodes.
     void ClearAll();
-    // Empties the cells of a rectangle (texts and looks).
+    // Empties the cells of a rectangle (texts and looks); pictures stay.
     void ClearRect(const TGridRect& aRect);
 
     // ---- Structure ---------------------------------------------------------
@@ -79,7 +80,7 @@ public:
     // A row inserted strictly inside a group joins it.
     void InsertRows(int aRow, int aCount = 1);
     // Remove aCount rows from aRow on; a removed head row takes its node along,
-    // removed members shrink their group.
+    // removed members shrink their group; pictures anchored in them go too.
     void RemoveRows(int aRow, int aCount = 1);
     void InsertCols(int aCol, int aCount = 1);
     void RemoveCols(int aCol, int aCount = 1);
@@ -204,6 +205,10 @@ public:
     void SetRotation(int aCol, int aRow, int aDegrees);
     QString Comments(int aCol, int aRow) const;
     void SetComments(int aCol, int aRow, const QString& aComment);
+    // A read-only cell gets no in-place editor, whatever the owner's editor
+    // events say; clipboard paste and cut leave it as it is.
+    bool IsReadOnly(int aCol, int aRow) const { return CellLook(aCol, aRow).FReadOnly; }
+    void SetReadOnly(int aCol, int aRow, bool aReadOnly);
     // Grid-wide word wrap; a cell wraps when this or its own flag is on.
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool aOn);
@@ -218,6 +223,16 @@ public:
     // The merge covering the cell, or a 1 x 1 merge of the cell itself.
     TGridMerge CellSpan(int aCol, int aRow) const;
     const std::vector<TGridMerge>& Merges() const { return FMerges; }
+
+    // ---- Pictures ----------------------------------------------------------------
+    // Pictures anchored to cells, in drawing order (later ones on top). An
+    // anchor outside the grid or a negative size or offset raises
+    // EKVGridIndex/EKVGridError. Returns the picture's index.
+    int AddPicture(const TGridPicture& aPicture);
+    void ClearPictures();
+    const std::vector<TGridPicture>& Pictures() const { return FPictures; }
+    // Grows whenever the list of pictures changes (views cache by it).
+    unsigned PictureGeneration() const { return FPictureGeneration; }
 
     // ---- Update bracket and change notification ------------------------------
     // While BeginUpdate is open, change notifications are collected and sent
@@ -271,8 +286,9 @@ public:
     void SetDefaultFont(const QString& aName, int aSize);
 
     // ---- Binary image ----------------------------------------------------------
-    // The whole grid (all rows and columns, fixed cells included, texts, looks,
-    // merges, sizes, fixed counts, suppression, hiding, nodes) as compact bytes.
+    // The whole grid (all rows and columns, fixed cells included, texts, looks
+    // with their read-only flags, merges, pictures, sizes, fixed counts,
+    // suppression, hiding, nodes) as compact bytes.
     QByteArray SaveToBinary() const;
     // Replaces the grid by the image. A damaged or truncated image raises
     // EKVGridImage and leaves the grid unchanged. The filter conditions and the
@@ -303,6 +319,10 @@ private:
     void MoveMergesForRow(int aFrom, int aTo);
     void MoveMergesForCol(int aFrom, int aTo);
     int FindMerge(int aCol, int aRow) const;
+    void ShiftPicturesForRows(int aRow, int aCount);
+    void ShiftPicturesForCols(int aCol, int aCount);
+    void MovePicturesForRow(int aFrom, int aTo);
+    void MovePicturesForCol(int aFrom, int aTo);
     void FitRow(int aRow, int aPadding, TKVGridMetricsCache& aCache);
 
     // Per column layout (rows carry their own).
@@ -317,6 +337,8 @@ private:
     int FColCount = 0;
     TKVGridLookTable FLooks;
     std::vector<TGridMerge> FMerges;
+    std::vector<TGridPicture> FPictures;
+    unsigned FPictureGeneration = 0;
 
     int FFixedRows = 0;
     int FFixedCols = 0;

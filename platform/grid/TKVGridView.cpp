@@ -431,6 +431,91 @@ void TKVGridView::paintEvent(QPaintEvent*)
         painter.restore();
     }
     FLastPaintedCells = painted;
+    PaintPictures(painter, r0 < rows ? r0 : -1, r1);
+}
+
+void TKVGridView::EnsurePictureIndex() const
+{
+    if (FPictureIndexValid && FPictureIndexGeneration == FStore->PictureGeneration())
+        return;
+    const std::vector<TGridPicture>& pictures = FStore->Pictures();
+    FPictureIndex.clear();
+    FPictureIndex.reserve(pictures.size());
+    FPictureReach = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const TGridPicture& p = pictures[i];
+        FPictureIndex.emplace_back(p.Row, int(i));
+        FPictureReach = std::max(FPictureReach, p.OffsetY + p.Height);
+    }
+    std::sort(FPictureIndex.begin(), FPictureIndex.end());
+    FPictureImages.clear();
+    FPictureIndexGeneration = FStore->PictureGeneration();
+    FPictureIndexValid = true;
+}
+
+// Only pictures anchored in the fixed rows or in the rows from the first
+// visible one back as far as the tallest picture reaches, down to the last
+// visible row, are looked at. Each is clipped to the band (fixed or
+// scrolled) its anchor cell lies in, so scrolled pictures never cover the
+// fixed rows and columns.
+void TKVGridView::PaintPictures(QPainter& aPainter, int aFirstRow, int aLastRow)
+{
+    FLastPaintedPictures = 0;
+    EnsurePictureIndex();
+    if (FPictureIndex.empty())
+        return;
+    const int fixedRows = FStore->FixedRows();
+    const int fixedCols = FStore->FixedCols();
+    const int fixedH = FRowEdges[std::size_t(fixedRows)];
+    const int fixedW = FColEdges[std::size_t(fixedCols)];
+    const QRect view = viewport()->rect();
+
+    std::vector<int> candidates;
+    auto collect = [&](int aFrom, int aTo) {
+        auto it = std::lower_bound(FPictureIndex.begin(), FPictureIndex.end(), std::make_pair(aFrom, -1));
+        for (; it != FPictureIndex.end() && it->first <= aTo; ++it)
+            candidates.push_back(it->second);
+    };
+    if (fixedRows > 0)
+        collect(0, fixedRows - 1);
+    if (aFirstRow >= 0) {
+        const int top = FRowEdges[std::size_t(aFirstRow)] - FPictureReach;
+        const int from = int(std::upper_bound(FRowEdges.begin(), FRowEdges.end(), top) - FRowEdges.begin()) - 1;
+        collect(std::max(fixedRows, from), aLastRow);
+    }
+    std::sort(candidates.begin(), candidates.end());  // the list order is the drawing order
+
+    const std::vector<TGridPicture>& pictures = FStore->Pictures();
+    for (int index : candidates) {
+        const TGridPicture& p = pictures[std::size_t(index)];
+        if (p.Width <= 0 || p.Height <= 0 || FStore->RowHeights(p.Row) == 0 || FStore->ColWidths(p.Col) == 0)
+            continue;  // nothing to draw, or its anchor row/column is not shown
+        const QRect target(ColLeft(p.Col) + p.OffsetX, RowTop(p.Row) + p.OffsetY, p.Width, p.Height);
+        const QRect band(p.Col < fixedCols ? 0 : fixedW, p.Row < fixedRows ? 0 : fixedH, view.width(), view.height());
+        const QRect clip = band.intersected(view);
+        if (!target.intersects(clip))
+            continue;
+        auto it = FPictureImages.find(index);
+        if (it == FPictureImages.end()) {
+            QImage image;
+            image.loadFromData(p.Data, p.Format.isEmpty() ? nullptr : p.Format.toLatin1().constData());
+            if (image.isNull())
+                image.loadFromData(p.Data);  // the stored kind may be wrong; let the decoder guess
+            it = FPictureImages.emplace(index, std::move(image)).first;
+        }
+        aPainter.save();
+        aPainter.setClipRect(clip);
+        if (!it->second.isNull()) {
+            aPainter.drawImage(target, it->second);
+        } else {
+            // Undecodable data: mark the place the picture takes.
+            aPainter.setPen(kLineColor);
+            aPainter.setBrush(Qt::NoBrush);
+            aPainter.drawRect(target.adjusted(0, 0, -1, -1));
+        }
+        aPainter.restore();
+        ++FLastPaintedPictures;
+    }
 }
 
 void TKVGridView::resizeEvent(QResizeEvent* aEvent)
@@ -500,6 +585,8 @@ bool TKVGridView::EditCell(int aCol, int aRow, const QString& aTypedText)
     if (FEditor)
         CloseEditor(true);
     if (aCol < 0 || aRow < 0 || aCol >= FStore->AllColCount() || aRow >= FStore->AllRowCount())
+        return false;
+    if (FStore->IsReadOnly(aCol, aRow))
         return false;
     bool canEdit = aCol >= FStore->FixedCols() && aRow >= FStore->FixedRows();
     if (OnCanEditCell)

@@ -1,13 +1,15 @@
 // The grid's Qt view: draws a TKVGridStore (fixed rows and columns stay in
 // place while the rest scrolls; suppressed rows and columns take no space;
 // node buttons for groups; per-cell colours, fonts, alignment, wrap and
-// rotation; merged cells) and turns input into store operations and owner
-// events. Painting walks only the visible rows and columns.
+// rotation; merged cells; pictures anchored to cells, scaled to their size)
+// and turns input into store operations and owner events. Painting walks
+// only the visible rows and columns, and only the pictures that can reach them.
 //
 // In-place editing: the owner chooses the editor of each cell through
 // OnGetEditorType and fills its combo list through OnGetEditorProp (calling
 // ClearComboString/AddComboString). Fixed cells are not edited unless
-// OnCanEditCell allows it. A committed value is registered in the bound
+// OnCanEditCell allows it; read-only cells are never edited (the owner's
+// events are not asked for them). A committed value is registered in the bound
 // undo list, written to the store and reported through OnCellsChanged.
 //
 // All cell coordinates in the events are real indices.
@@ -17,10 +19,13 @@
 #include "platform/grid/TKVGridSearchFooter.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -58,6 +63,8 @@ public:
     void ScrollToCell(int aCol, int aRow);
     // Real rows/columns drawn by the last paint (for tests of the drawing cost).
     int LastPaintedCellCount() const { return FLastPaintedCells; }
+    // Pictures drawn by the last paint.
+    int LastPaintedPictureCount() const { return FLastPaintedPictures; }
 
     // ---- editing ---------------------------------------------------------------
     void ClearComboString();
@@ -145,6 +152,8 @@ private:
     bool NodeButtonHit(int aCol, int aRow, const QPoint& aPos) const;
     QRect NodeButtonRect(const QRect& aCell) const;
     void PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect& aRect, bool aFixed);
+    void PaintPictures(QPainter& aPainter, int aFirstRow, int aLastRow);
+    void EnsurePictureIndex() const;
     void PositionEditor();
     void CloseEditor(bool aCommit);
     void MoveCurrent(int aDCol, int aDRow);
@@ -184,4 +193,14 @@ private:
     int FSizingOrigin = 0;
 
     int FLastPaintedCells = 0;
+    int FLastPaintedPictures = 0;
+
+    // Pictures by anchor row (row, index into the store's list), the farthest
+    // any picture reaches below its anchor row's top, and the decoded images;
+    // rebuilt when the store's picture generation moves on.
+    mutable std::vector<std::pair<int, int>> FPictureIndex;
+    mutable int FPictureReach = 0;
+    mutable unsigned FPictureIndexGeneration = 0;
+    mutable bool FPictureIndexValid = false;
+    mutable std::unordered_map<int, QImage> FPictureImages;
 };

@@ -96,6 +96,61 @@ TGridCellLook FormatToLook(const TXlsCellFormat &aFormat, const TKVGridStore &aG
     return look;
 }
 
+constexpr long long cEmuPerPixel = 9525;
+// Pictures larger than this many pixels either way are drawn at this size.
+constexpr long long cMaxPicturePixels = 100000;
+
+int EmuToPixels(long long aEmu) { return int(std::clamp(aEmu / cEmuPerPixel, 0LL, cMaxPicturePixels)); }
+
+// The pictures, placed at their anchor cells with their size in pixels. A
+// two-cell anchor's size runs to the offset in its end cell, measured with
+// the grid's column widths and row heights (cells past the grid count with
+// the sheet's default size).
+void PicturesToGrid(const TXlsSheetContent &aContent, TKVGridStore &aGrid)
+{
+    if (aContent.Pictures.empty())
+        return;
+    const int rows = aGrid.AllRowCount(), cols = aGrid.AllColCount();
+    std::vector<long long> colEdge(std::size_t(cols) + 1, 0), rowEdge(std::size_t(rows) + 1, 0);
+    for (int c = 0; c < cols; ++c)
+        colEdge[std::size_t(c) + 1] = colEdge[std::size_t(c)] + aGrid.SavedColWidth(c);
+    for (int r = 0; r < rows; ++r)
+        rowEdge[std::size_t(r) + 1] = rowEdge[std::size_t(r)] + aGrid.SavedRowHeight(r);
+    auto edge = [](const std::vector<long long> &aEdges, int aIndex, int aDefault) {
+        const int last = int(aEdges.size()) - 1;
+        return aIndex <= last ? aEdges[std::size_t(aIndex)] : aEdges.back() + (long long)(aIndex - last) * aDefault;
+    };
+    const int defaultWidth = gXlsColWidthToPixels(aContent.DefaultColWidth);
+    const int defaultHeight = gXlsRowHeightToPixels(aContent.DefaultRowHeight);
+    std::unordered_map<const std::string *, QByteArray> bytesOf;
+    for (const TXlsPicture &p : aContent.Pictures) {
+        if (p.Row >= rows || p.Col >= cols || !p.Data)
+            continue;
+        TGridPicture picture;
+        picture.Col = p.Col;
+        picture.Row = p.Row;
+        picture.OffsetX = EmuToPixels(p.OffsetX);
+        picture.OffsetY = EmuToPixels(p.OffsetY);
+        if (p.TwoCell) {
+            const long long x0 = colEdge[std::size_t(p.Col)] + picture.OffsetX;
+            const long long y0 = rowEdge[std::size_t(p.Row)] + picture.OffsetY;
+            const long long x1 = edge(colEdge, p.ToCol, defaultWidth) + EmuToPixels(p.ToOffsetX);
+            const long long y1 = edge(rowEdge, p.ToRow, defaultHeight) + EmuToPixels(p.ToOffsetY);
+            picture.Width = int(std::clamp(x1 - x0, 0LL, cMaxPicturePixels));
+            picture.Height = int(std::clamp(y1 - y0, 0LL, cMaxPicturePixels));
+        } else {
+            picture.Width = EmuToPixels(p.Width);
+            picture.Height = EmuToPixels(p.Height);
+        }
+        auto it = bytesOf.find(p.Data.get());
+        if (it == bytesOf.end())
+            it = bytesOf.emplace(p.Data.get(), QByteArray(p.Data->data(), qsizetype(p.Data->size()))).first;
+        picture.Data = it->second;  // shared, not copied, between pictures of one image
+        picture.Format = QString::fromStdString(p.Format);
+        aGrid.AddPicture(picture);
+    }
+}
+
 } // namespace
 
 double gXlsColWidthFromPixels(int aPixels)
@@ -163,8 +218,9 @@ TXlsSheetContent TAdvGridExcelExport::GridToContent(const TKVGridStore &aGrid, c
             TXlsCell &cell = row.Cells[std::size_t(c)];
             cell.Col = c;
             cell.Text = aGrid.GetCellsEx(c, r).toStdString();
-            const bool locked = aOptions.ReadonlyCellsAsLocked && aOptions.IsReadOnly && aOptions.IsReadOnly(c, r);
             const TGridCellLook &look = aGrid.CellLook(c, r);
+            const bool locked = aOptions.ReadonlyCellsAsLocked
+                                && (look.FReadOnly || (aOptions.IsReadOnly && aOptions.IsReadOnly(c, r)));
             auto &cache = formatOfLook[locked ? 1 : 0];
             const auto it = cache.find(&look);
             if (it != cache.end()) {
@@ -197,7 +253,7 @@ void TAdvGridExcelExport::ExportToActiveSheet() { FWorkbook.WriteActiveSheet(Gri
 
 void TAdvGridExcelImport::ImportActiveSheet()
 {
-    const TXlsSheetContent content = FWorkbook.ReadActiveSheet();
+    const TXlsSheetContent content = FWorkbook.ReadActiveSheet(Options.Images);
     ContentToGrid(content, FGrid, Options, FWorkbook.Limits().MaxCells);
 }
 
@@ -206,6 +262,12 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
 {
     int usedRows = 0, usedCols = 0;
     aContent.UsedRange(usedRows, usedCols);
+    if (aOptions.Images)
+        for (const TXlsPicture &p : aContent.Pictures) {
+            // The grid reaches at least the anchor cell of every picture.
+            usedRows = std::max(usedRows, p.Row + 1);
+            usedCols = std::max(usedCols, p.Col + 1);
+        }
     if ((long long)usedRows * usedCols > aMaxCells)
         throw EXlsError("The sheet is too large to be shown (" + std::to_string(usedRows) + " rows x "
                         + std::to_string(usedCols) + " columns).");
@@ -233,8 +295,10 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
     // Grid look of each format, built once.
     std::vector<TGridCellLook> lookOf;
     lookOf.reserve(aContent.Formats.size());
-    for (const TXlsCellFormat &f : aContent.Formats)
+    for (const TXlsCellFormat &f : aContent.Formats) {
         lookOf.push_back(aOptions.CellFormatting ? FormatToLook(f, aGrid) : TGridCellLook());
+        lookOf.back().FReadOnly = aOptions.LockedCellsAsReadonly && f.Locked;
+    }
 
     if (aOptions.CellSizes) {
         const int defaultWidth = gXlsColWidthToPixels(aContent.DefaultColWidth);
@@ -271,12 +335,15 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
                 aOptions.OnLockedCell(cell.Col, r);
         }
     }
-    if (aOptions.LockedCellsAsReadonly && aOptions.OnLockedCell && aContent.Formats[0].Locked) {
+    if (aOptions.LockedCellsAsReadonly && aContent.Formats[0].Locked) {
         // Cells without an entry of their own have the sheet's default look, which is locked.
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
-                if (!aContent.FindCell(r, c))
-                    aOptions.OnLockedCell(c, r);
+                if (!aContent.FindCell(r, c)) {
+                    aGrid.SetReadOnly(c, r, true);
+                    if (aOptions.OnLockedCell)
+                        aOptions.OnLockedCell(c, r);
+                }
     }
 
     if (aOptions.Comments)
@@ -341,4 +408,7 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
     for (const TXlsRow &row : aContent.Rows)
         if (row.Hidden && row.Row < rows && !suppressedByFold[std::size_t(row.Row)])
             aGrid.HideRow(row.Row);
+
+    if (aOptions.Images)
+        PicturesToGrid(aContent, aGrid);
 }

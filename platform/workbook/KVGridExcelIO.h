@@ -25,8 +25,9 @@ struct TExportOptions {
     bool Outlines = true;
     bool ReadonlyCellsAsLocked = true;
     bool SummaryRowsBelowDetail = false;
-    // With ReadonlyCellsAsLocked: which cells are read-only (locked). Without
-    // it every cell is written unlocked, so only ranges locked later through
+    // With ReadonlyCellsAsLocked: which cells are read-only (locked) besides
+    // those the grid itself marks read-only. Without ReadonlyCellsAsLocked
+    // every cell is written unlocked, so only ranges locked later through
     // TXlsFile::SetRangeLocked are protected by sheet protection.
     std::function<bool(int aCol, int aRow)> IsReadOnly;
 };
@@ -41,7 +42,10 @@ struct TImportOptions {
     bool ResizeGrid = true;
     bool Outlines = true;
     bool Hyperlinks = true;            // a link shows as its text
+    // The pictures of the sheet's drawing, placed at their anchor cells (the
+    // grid grows to reach every anchor).
     bool Images = false;
+    // Every locked cell of the used range becomes read-only in the grid.
     bool LockedCellsAsReadonly = false;
     // With LockedCellsAsReadonly: called for every locked cell of the used range.
     std::function<void(int aCol, int aRow)> OnLockedCell;

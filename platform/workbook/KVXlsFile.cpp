@@ -1,6 +1,7 @@
 #include "platform/workbook/KVXlsFile.h"
 
 #include "platform/workbook/KVXlsComments.h"
+#include "platform/workbook/KVXlsDrawing.h"
 #include "platform/workbook/KVXlsError.h"
 #include "platform/workbook/KVXlsPackageParts.h"
 #include "platform/workbook/KVXlsProtection.h"
@@ -447,14 +448,46 @@ void TXlsFile::UnprotectSheet()
     FImpl->Package.Set(sheet.Part, Serialize(doc));
 }
 
-TXlsSheetContent TXlsFile::ReadActiveSheet() const
+namespace {
+
+bool RelTypeIs(const TXlsRelationships::TRel &aRel, const char *aTail)
+{
+    const std::size_t n = std::strlen(aTail);
+    return !aRel.External && aRel.Type.size() >= n && aRel.Type.compare(aRel.Type.size() - n, n, aTail) == 0;
+}
+
+} // namespace
+
+TXlsSheetContent TXlsFile::ReadActiveSheet(bool aPictures) const
 {
     const TSheet &sheet = Active();
     if (!sheet.IsWorksheet)
         throw EXlsError("The sheet \"" + sheet.Name + "\" is not a worksheet.");
-    if (sheet.Content)
-        return *sheet.Content;
     const TImpl &m = *FImpl;
+    const std::string relsPart = TXlsRelationships::RelsPartOf(sheet.Part);
+    // The drawing is never rewritten, so its pictures come from the package
+    // even for a sheet written in this session.
+    auto readPictures = [&](TXlsSheetContent &aContent) {
+        const std::string *relsXml = aPictures ? m.Package.Find(relsPart) : nullptr;
+        if (!relsXml)
+            return;
+        TXlsRelationships rels;
+        rels.Load(*relsXml, relsPart, FLimits);
+        for (const TXlsRelationships::TRel &rel : rels.Rels()) {
+            if (!RelTypeIs(rel, "/drawing"))
+                continue;
+            const std::string part = TXlsRelationships::ResolveTarget(sheet.Part, rel.Target);
+            if (!m.Package.Contains(part))
+                throw EXlsError("The drawing part \"" + part + "\" of sheet \"" + sheet.Name + "\" is missing.");
+            gXlsReadDrawingPictures(m.Package, part, FLimits, aContent.Pictures);
+        }
+    };
+    if (sheet.Content) {
+        TXlsSheetContent content = *sheet.Content;
+        content.Pictures.clear();
+        readPictures(content);
+        return content;
+    }
     TXlsSheetContent content;
     {
         pugi::xml_document doc;
@@ -466,12 +499,11 @@ TXlsSheetContent TXlsFile::ReadActiveSheet() const
         context.PartName = sheet.Part;
         gXlsReadWorksheet(doc, context, content);
     }
-    const std::string relsPart = TXlsRelationships::RelsPartOf(sheet.Part);
     if (const std::string *relsXml = m.Package.Find(relsPart)) {
         TXlsRelationships rels;
         rels.Load(*relsXml, relsPart, FLimits);
         for (const TXlsRelationships::TRel &rel : rels.Rels()) {
-            if (rel.External || rel.Type.size() < 9 || rel.Type.compare(rel.Type.size() - 9, 9, "/comments") != 0)
+            if (!RelTypeIs(rel, "/comments"))
                 continue;
             const std::string part = TXlsRelationships::ResolveTarget(sheet.Part, rel.Target);
             const std::string *xml = m.Package.Find(part);
@@ -480,6 +512,7 @@ TXlsSheetContent TXlsFile::ReadActiveSheet() const
             gXlsReadComments(*xml, part, FLimits, content.Comments);
         }
     }
+    readPictures(content);
     return content;
 }
 
@@ -489,7 +522,7 @@ void TXlsFile::MakeEditable(TSheet &aSheet)
         return;
     if (!aSheet.IsWorksheet)
         throw EXlsError("The sheet \"" + aSheet.Name + "\" is not a worksheet.");
-    auto content = std::make_unique<TXlsSheetContent>(ReadActiveSheet());
+    auto content = std::make_unique<TXlsSheetContent>(ReadActiveSheet(false));
     auto shell = std::make_unique<pugi::xml_document>();
     Parse(*shell, FImpl->Package.Get(aSheet.Part), aSheet.Part, FLimits);
     gXlsStripWorksheet(*shell);

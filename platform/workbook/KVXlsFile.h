@@ -48,8 +48,9 @@ public:
     // Sets the Locked flag of the cells of a range (1-based, inclusive).
     void SetRangeLocked(int aFirstRow, int aFirstCol, int aLastRow, int aLastCol, bool aLocked);
 
-    // The active sheet's cells and properties.
-    TXlsSheetContent ReadActiveSheet() const;
+    // The active sheet's cells and properties; with aPictures also the
+    // pictures of its drawing (whose damage raises EXlsError then only).
+    TXlsSheetContent ReadActiveSheet(bool aPictures = true) const;
     // Replaces the active sheet's cells, sizes, outlines, merges and comments;
     // views, print settings, protection and drawings of the sheet stay.
     void WriteActiveSheet(TXlsSheetContent aContent);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 // What the workbook layer knows of one worksheet: cell texts and looks,
-// column and row sizes and states, outlines, merged ranges and comments.
+// column and row sizes and states, outlines, merged ranges, comments and the
+// pictures of its drawing.
 // Rows and columns are 0-based here (sheet cell A1 is row 0, column 0).
 
 // A colour as 0xAARRGGBB; None means "no colour of its own".
@@ -93,6 +95,27 @@ struct TXlsComment {
     std::string Text;
 };
 
+// A picture of the sheet's drawing. Positions are in EMU (914,400 per inch,
+// 9,525 per pixel at 96 dpi). A one-cell anchor gives the size; a two-cell
+// anchor gives the cell (and offset in it) where the picture ends instead.
+struct TXlsPicture {
+    int Row = 0;                   // top-left anchor cell
+    int Col = 0;
+    long long OffsetX = 0;         // from the anchor cell's top-left corner
+    long long OffsetY = 0;
+    bool TwoCell = false;
+    long long Width = 0;           // one-cell anchor
+    long long Height = 0;
+    int ToRow = 0;                 // two-cell anchor
+    int ToCol = 0;
+    long long ToOffsetX = 0;
+    long long ToOffsetY = 0;
+    std::string Name;
+    std::string Format;            // lower-case kind of the image data: "png", "jpeg", ...
+    // The image bytes, shared by every picture that shows the same media part.
+    std::shared_ptr<const std::string> Data;
+};
+
 class TXlsSheetContent {
 public:
     TXlsSheetContent();
@@ -103,6 +126,7 @@ public:
     std::vector<TXlsColumn> Columns;      // ascending, not overlapping
     std::vector<TXlsRange> Merged;
     std::vector<TXlsComment> Comments;
+    std::vector<TXlsPicture> Pictures;    // read only; a save keeps the drawing as it is
     double DefaultRowHeight = 15;         // points
     double DefaultColWidth = 8.43;        // characters
     bool SummaryBelow = true;             // outline summary rows below their details

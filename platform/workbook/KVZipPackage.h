@@ -12,6 +12,7 @@ struct TXlsLimits {
     std::size_t MaxTotalSize = std::size_t(1536) << 20;  // inflated size of all parts
     int MaxXmlDepth = 256;                               // element nesting of any parsed part
     long long MaxCells = 20'000'000;                     // rows x columns of a grid import
+    std::size_t MaxPictures = 10000;                     // pictures in the drawing of one sheet
 };
 
 // A ZIP package held in memory: the entries in their stored order with their

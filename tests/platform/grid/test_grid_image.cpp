@@ -25,6 +25,7 @@ void ExpectSameGrid(const TKVGridStore& aA, const TKVGridStore& aB)
     EXPECT_EQ(aA.NumHiddenRows(), aB.NumHiddenRows());
     EXPECT_EQ(aA.NodeRows(), aB.NodeRows());
     EXPECT_EQ(aA.Merges(), aB.Merges());
+    EXPECT_EQ(aA.Pictures(), aB.Pictures());
     for (int c = 0; c < aA.AllColCount(); ++c)
         EXPECT_EQ(aA.SavedColWidth(c), aB.SavedColWidth(c)) << "col " << c;
     for (int r = 0; r < aA.AllRowCount(); ++r) {
@@ -36,6 +37,7 @@ void ExpectSameGrid(const TKVGridStore& aA, const TKVGridStore& aB)
         for (int c = 0; c < aA.AllColCount(); ++c) {
             EXPECT_EQ(aA.GetCellsEx(c, r), aB.GetCellsEx(c, r)) << c << "," << r;
             EXPECT_TRUE(aA.CellLook(c, r) == aB.CellLook(c, r)) << c << "," << r;
+            EXPECT_EQ(aA.IsReadOnly(c, r), aB.IsReadOnly(c, r)) << c << "," << r;
         }
     }
 }
@@ -113,6 +115,21 @@ INSTANTIATE_TEST_SUITE_P(
                        g.AddNode(1, 3);
                        g.AddNode(5, 2);
                        g.ContractNode(5);
+                   }},
+        TImageCase{"ReadOnlyCellsAndPictures", 4, 6,
+                   [](TKVGridStore& g) {
+                       g.SetCellsEx(0, 0, QStringLiteral("gesperrt"));
+                       g.SetReadOnly(0, 0, true);
+                       g.SetReadOnly(3, 5, true);                 // read-only, otherwise default
+                       g.SetColors(1, 1, clYellow);
+                       g.SetReadOnly(1, 1, true);                 // same look but read-only ...
+                       g.SetColors(2, 1, clYellow);               // ... and editable
+                       QByteArray binary;
+                       for (int i = 0; i < 300; ++i)
+                           binary.append(char(i * 7));            // every byte value, NULs included
+                       g.AddPicture(TGridPicture{1, 2, 3, 4, 120, 80, binary, QStringLiteral("png")});
+                       g.AddPicture(TGridPicture{3, 5, 0, 0, 0, 0, QByteArray(), QString()});
+                       g.AddPicture(TGridPicture{1, 2, 0, 0, 1, 1, QByteArray("\xff\xd8\xff"), QStringLiteral("jpeg")});
                    }}),
     [](const auto& aInfo) { return std::string(aInfo.param.FName); });
 
@@ -125,6 +142,8 @@ protected:
         source.SetCellsEx(2, 3, QStringLiteral("Zelle mit Ü"));
         source.SetColors(1, 1, clYellow);
         source.AddNode(1, 2);
+        source.SetReadOnly(2, 0, true);
+        source.AddPicture(TGridPicture{2, 3, 1, 1, 6, 6, QByteArray("bild"), QStringLiteral("png")});
         FImage = source.SaveToBinary();
 
         FGrid.SetCellsEx(0, 0, QStringLiteral("kept"));
@@ -161,6 +180,30 @@ TEST_F(DamagedImage, FlippedBytesAndGarbageAreRefused)
     }
     ExpectRefused(QByteArray("not an image at all"));
     ExpectRefused(FImage + QByteArray(1, '\0'));
+}
+
+// Images written before read-only cells and pictures existed (format 1: the
+// same layout without the picture list) still load.
+TEST(GridImageFormat, ImagesWithoutPicturesOfTheFirstFormatStillLoad)
+{
+    TKVGridStore source(3, 2);
+    source.SetCellsEx(2, 1, QStringLiteral("alt"));
+    source.SetColors(0, 0, clRed);
+    QByteArray body = source.SaveToBinary();
+    body.chop(4);                       // checksum
+    ASSERT_EQ(body.back(), '\0');       // empty picture list
+    body.chop(1);
+    ASSERT_EQ(body[4], '\x02');
+    body[4] = '\x01';
+    const quint32 crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    for (int k = 0; k < 4; ++k)
+        body.append(char((crc >> (8 * k)) & 0xFF));
+
+    TKVGridStore target(1, 1);
+    target.AddPicture(TGridPicture{0, 0, 0, 0, 5, 5, QByteArray("x"), QString()});
+    target.LoadFromBinary(body);
+    ExpectSameGrid(source, target);
+    EXPECT_TRUE(target.Pictures().empty());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // looks travelling with their cells, filter, search and bad indices.
 #include "platform/grid/TKVGridStore.h"
 
+#include <QPoint>
+#include <QSize>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,6 +29,8 @@ protected:
                 FGrid.SetColors(c, r, gRGB(c * 10, r * 10, 7));
                 FGrid.SetComments(c, r, QStringLiteral("note %1/%2").arg(c).arg(r));
                 FGrid.SetFontStyles(c, r, TGridFontStyles((c + r) % 16));
+                FGrid.SetReadOnly(c, r, (c + r) % 3 == 0);
+                FGrid.AddPicture(TGridPicture{c, r, c, r, 10 + c, 10 + r, PictureData(c, r), QStringLiteral("png")});
             }
         }
         for (int c = 0; c < kCols; ++c)
@@ -33,6 +38,7 @@ protected:
     }
 
     static QString Text(int aCol, int aRow) { return QStringLiteral("c%1 r%2\nzeile").arg(aCol).arg(aRow); }
+    static QByteArray PictureData(int aCol, int aRow) { return QStringLiteral("pic %1/%2").arg(aCol).arg(aRow).toLatin1(); }
 
     // The cell at (aCol, aRow) must carry every mark of original cell (aOrigCol, aOrigRow).
     void ExpectCellFrom(int aCol, int aRow, int aOrigCol, int aOrigRow)
@@ -42,6 +48,7 @@ protected:
         EXPECT_EQ(FGrid.Colors(aCol, aRow), gRGB(aOrigCol * 10, aOrigRow * 10, 7));
         EXPECT_EQ(FGrid.Comments(aCol, aRow), QStringLiteral("note %1/%2").arg(aOrigCol).arg(aOrigRow));
         EXPECT_EQ(FGrid.FontStyles(aCol, aRow), TGridFontStyles((aOrigCol + aOrigRow) % 16));
+        EXPECT_EQ(FGrid.IsReadOnly(aCol, aRow), (aOrigCol + aOrigRow) % 3 == 0);
     }
     void ExpectEmptyCell(int aCol, int aRow)
     {
@@ -135,6 +142,20 @@ TEST_P(GridStructure, PropertiesTravelWithTheirCells)
                 ExpectCellFrom(c, r, ocol, orow);
         }
     }
+    // Every surviving cell keeps exactly its own picture, with offset and size;
+    // pictures of removed cells are gone.
+    std::size_t survivors = 0;
+    for (int orow : tc.FRowOrigin)
+        for (int ocol : tc.FColOrigin)
+            survivors += orow >= 0 && ocol >= 0 ? 1 : 0;
+    ASSERT_EQ(FGrid.Pictures().size(), survivors);
+    for (const TGridPicture& p : FGrid.Pictures()) {
+        const int orow = tc.FRowOrigin[std::size_t(p.Row)];
+        const int ocol = tc.FColOrigin[std::size_t(p.Col)];
+        EXPECT_EQ(p.Data, PictureData(ocol, orow)) << "picture at " << p.Col << "," << p.Row;
+        EXPECT_EQ(QPoint(p.OffsetX, p.OffsetY), QPoint(ocol, orow));
+        EXPECT_EQ(QSize(p.Width, p.Height), QSize(10 + ocol, 10 + orow));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,6 +220,27 @@ TEST_F(GridFixture, OutOfRangeIndicesRaiseAndLeaveTheGridUnchanged)
 }
 
 // ---- groups -------------------------------------------------------------------
+
+TEST_F(GridFixture, PicturesAreCheckedClearedWithTheCellsAndKeptByClearRect)
+{
+    const std::size_t count = FGrid.Pictures().size();
+    const QByteArray before = FGrid.SaveToBinary();
+    EXPECT_THROW(FGrid.AddPicture(TGridPicture{kCols, 0, 0, 0, 5, 5, {}, {}}), EKVGridIndex);
+    EXPECT_THROW(FGrid.AddPicture(TGridPicture{0, kRows, 0, 0, 5, 5, {}, {}}), EKVGridIndex);
+    EXPECT_THROW(FGrid.AddPicture(TGridPicture{0, 0, 0, 0, -1, 5, {}, {}}), EKVGridError);
+    EXPECT_THROW(FGrid.AddPicture(TGridPicture{0, 0, -3, 0, 5, 5, {}, {}}), EKVGridError);
+    EXPECT_EQ(FGrid.SaveToBinary(), before);
+
+    FGrid.ClearRect(TGridRect{0, 0, 1, 1});
+    EXPECT_EQ(FGrid.Pictures().size(), count);
+    EXPECT_FALSE(FGrid.IsReadOnly(0, 0));  // the look went with the cell
+
+    const unsigned generation = FGrid.PictureGeneration();
+    FGrid.ClearAll();
+    EXPECT_TRUE(FGrid.Pictures().empty());
+    EXPECT_NE(FGrid.PictureGeneration(), generation);
+    EXPECT_FALSE(FGrid.IsReadOnly(3, 0));
+}
 
 TEST_F(GridFixture, FoldingSuppressesAndRestoresExactlyTheMemberRows)
 {

@@ -92,6 +92,26 @@ TEST_F(GridClipboard, BeforePasteHookAltersOrRefusesEachValue)
     EXPECT_EQ(FGrid.GetCellsEx(2, 2), QStringLiteral("22"));
 }
 
+TEST_F(GridClipboard, ReadOnlyCellsAreNeitherPastedIntoNorCut)
+{
+    FGrid.SetReadOnly(2, 1, true);
+    bool askedForReadOnly = false;
+    FClip.OnClipboardBeforePasteCell = [&](int aCol, int aRow, QString&, bool&) {
+        askedForReadOnly = askedForReadOnly || (aCol == 2 && aRow == 1);
+    };
+    EXPECT_EQ(FClip.PasteText(1, 1, QStringLiteral("a\tb\tc")), 2);
+    EXPECT_FALSE(askedForReadOnly);
+    EXPECT_EQ(FGrid.GetCellsEx(1, 1), QStringLiteral("a"));
+    EXPECT_EQ(FGrid.GetCellsEx(2, 1), QStringLiteral("21"));
+    EXPECT_EQ(FGrid.GetCellsEx(3, 1), QStringLiteral("c"));
+
+    FGrid.SelectCells(1, 1, 3, 1);
+    ASSERT_TRUE(FClip.Cut());
+    EXPECT_EQ(FGrid.GetCellsEx(1, 1), QString());
+    EXPECT_EQ(FGrid.GetCellsEx(2, 1), QStringLiteral("21"));
+    EXPECT_EQ(FGrid.GetCellsEx(3, 1), QString());
+}
+
 TEST_F(GridClipboard, PastingNeverGrowsTheGridAndSkipsSuppressedRows)
 {
     FGrid.SuppressRow(2);

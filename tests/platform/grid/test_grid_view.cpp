@@ -4,6 +4,7 @@
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -161,6 +162,76 @@ TEST_F(GridView, EscapeCancelsAndFixedCellsAreNotEdited)
     EXPECT_TRUE(FChanged.empty());
 }
 
+TEST_F(GridView, ReadOnlyCellsOpenNoEditorWhateverTheOwnerSays)
+{
+    FGrid.SetCellsEx(1, 2, QStringLiteral("fest"));
+    FGrid.SetReadOnly(1, 2, true);
+    FGrid.SetReadOnly(6, 3, true);
+    bool asked = false;
+    FView.OnCanEditCell = [&](int, int, bool& aCanEdit) {
+        asked = true;
+        aCanEdit = true;
+    };
+    FView.OnGetEditorType = [&](int, int, TGridEditorType& aType) {
+        asked = true;
+        aType = eedNormal;
+    };
+    // Every way into the editor: call, double click, F2, typing.
+    EXPECT_FALSE(FView.EditCell(1, 2));
+    DoubleClick(1, 2);
+    EXPECT_FALSE(FView.IsEditing());
+    FGrid.GotoCell(1, 2);
+    QTest::keyClick(&FView, Qt::Key_F2);
+    EXPECT_FALSE(FView.IsEditing());
+    QTest::keyClicks(&FView, QStringLiteral("x"));
+    EXPECT_FALSE(FView.IsEditing());
+    EXPECT_FALSE(FView.EditCell(6, 3));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(FGrid.GetCellsEx(1, 2), QStringLiteral("fest"));
+
+    // The neighbour stays editable, and so does the cell once writable again.
+    DoubleClick(1, 3);
+    EXPECT_TRUE(FView.IsEditing());
+    FView.CancelEditor();
+    FGrid.SetReadOnly(1, 2, false);
+    EXPECT_TRUE(FView.EditCell(1, 2));
+    FView.CancelEditor();
+    EXPECT_TRUE(FChanged.empty());
+}
+
+TEST_F(GridView, PicturesAreDrawnScaledAtTheirAnchorAndFollowTheirRow)
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    FGrid.AddPicture(TGridPicture{2, 2, 5, 4, 40, 30, png, QStringLiteral("png")});
+    // An undecodable picture shows its frame, and costs no crash.
+    FGrid.AddPicture(TGridPicture{5, 1, 0, 0, 20, 10, QByteArray("garbage"), QStringLiteral("png")});
+
+    auto pixel = [&](const QPoint& aPoint) { return FView.viewport()->grab().toImage().pixelColor(aPoint); };
+    const QRect cell = FView.CellRect(2, 2);
+    const QRect target(cell.topLeft() + QPoint(5, 4), QSize(40, 30));
+    EXPECT_EQ(pixel(target.topLeft() + QPoint(1, 1)), QColor(Qt::red));
+    EXPECT_EQ(pixel(target.bottomRight() - QPoint(1, 1)), QColor(Qt::red));  // scaled to the full size
+    EXPECT_NE(pixel(target.bottomRight() + QPoint(3, 3)), QColor(Qt::red));
+    EXPECT_EQ(FView.LastPaintedPictureCount(), 2);
+
+    // A row inserted above moves the picture down with its cell.
+    FGrid.InsertRows(1, 1);
+    ASSERT_EQ(FGrid.Pictures()[0].Row, 3);
+    const QRect moved(FView.CellRect(2, 3).topLeft() + QPoint(5, 4), QSize(40, 30));
+    EXPECT_EQ(pixel(moved.center()), QColor(Qt::red));
+    EXPECT_NE(pixel(target.topLeft() + QPoint(1, 1)), QColor(Qt::red));
+
+    // A picture whose anchor row is suppressed is not drawn.
+    FGrid.SuppressRow(3);
+    EXPECT_NE(pixel(moved.center()), QColor(Qt::red));
+    EXPECT_EQ(FView.LastPaintedPictureCount(), 1);
+}
+
 TEST_F(GridView, TypingOpensTheMemoWithTheKeyAtTheEndAndTheFooterSwitchesWrap)
 {
     FGrid.SetCellsEx(6, 3, QStringLiteral("Text"));
@@ -258,6 +329,38 @@ TEST(GridViewLarge, PaintingWalksOnlyTheVisibleCellsAndFixedAreaStays)
     ASSERT_TRUE(view.MouseToCell(QPoint(view.CellRect(2, 0).center().x(), grid.DefaultRowHeight() + 3), col, row));
     EXPECT_EQ(row, 60001);
     EXPECT_FALSE(grid.IsSuppressedRow(row));
+}
+
+// One picture on every row: painting looks only at the ones near the visible
+// rows, yet a tall picture anchored far above the view still shows.
+TEST(GridViewLarge, PaintingDrawsOnlyThePicturesThatReachTheView)
+{
+    TKVGridView view;
+    TKVGridStore& grid = view.Store();
+    grid.SetAllColCount(5);
+    grid.SetAllRowCount(100000);
+    QImage blue(2, 2, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(blue.save(&buffer, "PNG"));
+    grid.BeginUpdate();
+    for (int r = 0; r < grid.AllRowCount(); ++r)
+        grid.AddPicture(TGridPicture{1, r, 2, 2, 10, 10, png, QStringLiteral("png")});
+    grid.AddPicture(TGridPicture{3, 59000, 0, 0, 30, 60000, png, QStringLiteral("png")});
+    grid.EndUpdate();
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetTopRow(60001);
+    view.viewport()->repaint();
+    const int visibleRows = view.viewport()->height() / grid.DefaultRowHeight() + 2;
+    EXPECT_GT(view.LastPaintedPictureCount(), 1);
+    EXPECT_LE(view.LastPaintedPictureCount(), visibleRows + 1);
+    const QImage shot = view.viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(view.CellRect(3, 60005).topLeft() + QPoint(10, 10)), QColor(Qt::blue));  // the tall one
+    EXPECT_EQ(shot.pixelColor(view.CellRect(1, 60005).topLeft() + QPoint(6, 6)), QColor(Qt::blue));
 }
 
 }  // namespace
