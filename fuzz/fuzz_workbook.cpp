@@ -1,8 +1,9 @@
-// libFuzzer target: open a workbook and import every sheet into a grid, then
-// export it back and save. The first byte chooses what the rest replaces:
-// the whole package, or one part (sheet, styles, shared strings, workbook,
-// comments, relationships) of a sound package, so the fuzzer reaches the XML
-// readers behind the ZIP checksums.
+// libFuzzer target: open a workbook and import every sheet into a grid (as
+// a project table and as a loadable table with pictures and locked cells),
+// then export it back and save. The first byte chooses what the rest
+// replaces: the whole package, or one part (sheet, styles, shared strings,
+// workbook, comments, relationships, drawing) of a sound package, so the
+// fuzzer reaches the XML readers behind the ZIP checksums.
 #include "platform/grid/TKVGridStore.h"
 #include "platform/workbook/KVGridExcelIO.h"
 #include "platform/workbook/KVXlsError.h"
@@ -38,6 +39,31 @@ const TZipPackage &BasePackage()
         workbook.AddSheet("Two");
         TZipPackage p;
         p.LoadFromBytes(workbook.SaveToBytes(), TXlsLimits());
+        // A picture on the first sheet, as spreadsheet programs anchor them.
+        std::string sheet = p.Get("xl/worksheets/sheet1.xml");
+        sheet.insert(sheet.rfind("</worksheet>"), "<drawing r:id=\"rIdFuzzDrawing\"/>");
+        if (sheet.find("xmlns:r=") == std::string::npos)
+            sheet.insert(sheet.find("<worksheet") + 10,
+                         " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
+        p.Set("xl/worksheets/sheet1.xml", sheet);
+        std::string rels = p.Get("xl/worksheets/_rels/sheet1.xml.rels");
+        rels.insert(rels.rfind("</Relationships>"),
+                    "<Relationship Id=\"rIdFuzzDrawing\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships/drawing\" Target=\"../drawings/drawing1.xml\"/>");
+        p.Set("xl/worksheets/_rels/sheet1.xml.rels", rels);
+        p.Set("xl/drawings/drawing1.xml",
+              "<?xml version=\"1.0\"?><xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+              "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><xdr:twoCellAnchor>"
+              "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+              "</xdr:from><xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0"
+              "</xdr:rowOff></xdr:to><xdr:pic><xdr:blipFill><a:blip r:embed=\"rId1\"/></xdr:blipFill></xdr:pic>"
+              "<xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>");
+        p.Set("xl/drawings/_rels/drawing1.xml.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+              "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+              "2006/relationships/image\" Target=\"../media/image1.png\"/></Relationships>");
+        p.Set("xl/media/image1.png", std::string("\x89PNG\r\n\x1a\n", 8));
         // A shared strings part, as spreadsheet programs write them.
         p.Set("xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
                                       "spreadsheetml/2006/main\"><si><t>s0</t></si><si><r><t>s</t></r><r><t>1</t></r></si></sst>");
@@ -48,7 +74,9 @@ const TZipPackage &BasePackage()
 
 const char *const cTargets[] = {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml",
                                 "xl/workbook.xml", "xl/comments1.xml", "xl/_rels/workbook.xml.rels",
-                                "[Content_Types].xml", "xl/worksheets/_rels/sheet1.xml.rels"};
+                                "[Content_Types].xml", "xl/worksheets/_rels/sheet1.xml.rels",
+                                "xl/drawings/drawing1.xml", "xl/drawings/_rels/drawing1.xml.rels"};
+constexpr unsigned cModes = 1 + sizeof(cTargets) / sizeof(cTargets[0]);
 
 void Run(const std::string &aBytes)
 {
@@ -56,6 +84,10 @@ void Run(const std::string &aBytes)
     workbook.OpenFromBytes(aBytes, FuzzLimits());
     for (int i = 1; i <= workbook.SheetCount(); ++i) {
         workbook.SetActiveSheet(i);
+        TKVGridStore foreign;
+        TAdvGridExcelImport loadable(foreign, workbook);
+        loadable.Options = TImportOptions::LoadableTable();
+        loadable.ImportActiveSheet();
         TKVGridStore grid;
         TAdvGridExcelImport(grid, workbook).ImportActiveSheet();
         (void)workbook.IsSheetProtected();
@@ -71,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *aData, std::size_t aSi
 {
     if (aSize < 1)
         return 0;
-    const unsigned mode = aData[0] % 9;
+    const unsigned mode = aData[0] % cModes;
     std::string rest(reinterpret_cast<const char *>(aData + 1), aSize - 1);
     try {
         if (mode == 0) {
