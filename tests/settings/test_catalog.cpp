@@ -4,6 +4,7 @@
 #include "src/settings/KVLibraryNames.h"
 #include "src/settings/KVMessages.h"
 #include "tests/support/KVScriptedDialogs.h"
+#include "tests/support/KVTempProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +17,6 @@ class Catalog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
-        QDir(FDir.path()).mkpath(QStringLiteral("language"));
-        gSetProgramFolder(FDir.path());
-        gUnloadLibraries();
         Write(QStringLiteral("KV_Language_DE.kvt"), "KVTEXTTABLE 1\n"
                                                     "4=KALVORA\n"
                                                     "30015=Die Datei %s existiert nicht.\n"
@@ -31,21 +28,8 @@ protected:
         Write(QStringLiteral("KV_Config.kvt"), "KVTEXTTABLE 1\n1=Konfigurator\n2001=Configurator\n");
         Write(QStringLiteral("KV_Template.kvt"), "KVTEXTTABLE 1\n10100=Projekt\n20100=Project\n23001=%s rows\n");
     }
-    void TearDown() override
-    {
-        gUnloadLibraries();
-        gUnloadProjectTextLibrary();
-        gSetProjectLanguageOffset(-1);
-        gSetMessageLibraryName(gDefaultMessageLibraryName());
-        gSetProgramFolder(QString());
-    }
-    void Write(const QString &aName, const QByteArray &aBytes)
-    {
-        QFile f(FDir.path() + QStringLiteral("/language/") + aName);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(aBytes);
-    }
-    QTemporaryDir FDir;
+    void Write(const QString &aName, const QByteArray &aBytes) { FProgram.Write(QStringLiteral("language/") + aName, aBytes); }
+    TTempProgram FProgram;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "src/shell/KVExternalLaunch.h"
 #include "src/shell/KVStartup.h"
 #include "tests/support/KVScriptedDialogs.h"
+#include "tests/support/KVTempProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,26 +17,8 @@ namespace {
 
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        QDir(FDir.path()).mkpath(QStringLiteral("language"));
-        gSetProgramFolder(FDir.path());
-        gUnloadLibraries();
-    }
-    void TearDown() override
-    {
-        gSetProgramFolder(QString());
-        gUnloadLibraries();
-        gUnloadProjectTextLibrary();
-    }
-    void Touch(const QString &aRelative, const QByteArray &aBytes = "KVTEXTTABLE 1\n")
-    {
-        QFile f(FDir.path() + QLatin1Char('/') + aRelative);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(aBytes);
-    }
-    QTemporaryDir FDir;
+    void Touch(const QString &aRelative, const QByteArray &aBytes = "KVTEXTTABLE 1\n") { FProgram.Write(aRelative, aBytes); }
+    TTempProgram FProgram;
 };
 
 } // namespace
