@@ -9,6 +9,7 @@
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/shell/FSplash.h"
+#include "src/shell/KVApplication.h"
 #include "src/shell/KVExternalLaunch.h"
 #include "src/table/FKALVORATableAbs.h"
 
@@ -59,20 +60,11 @@ const struct {
 constexpr int cStatusPanelCount = 5;
 constexpr int cRecentFileCount = 20;
 
-// Runs a command; its errors are shown, a silent abort shows nothing.
-void RunCommand(const std::function<void()> &aCommand)
-{
-    try {
-        aCommand();
-    } catch (const EAbort &) {
-    } catch (const std::exception &e) {
-        gShowError(QString::fromUtf8(e.what()));
-    }
-}
-
 } // namespace
 
 TfrmKALVORAMain *gMainWindow() { return gMainWindowInstance; }
+
+QString gProjectFileName() { return gMainWindowInstance ? gMainWindowInstance->State().ProjectFileName : QString(); }
 
 TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
 {
@@ -174,12 +166,12 @@ void TfrmKALVORAMain::TabChanged(int aIndex)
     // Tab changes are always allowed: the table left is told so, the new one
     // becomes the active table and is entered.
     if (auto *left = ExitPage ? qobject_cast<TFormKALVORATableAbs *>(ExitPage->OperatorWindow()) : nullptr)
-        RunCommand([left] { left->ExitForm(); });
+        gRunAndReport([left] { left->ExitForm(); });
     ExitPage = TabSheet(aIndex);
     auto *entered = ExitPage ? qobject_cast<TFormKALVORATableAbs *>(ExitPage->OperatorWindow()) : nullptr;
     gSetActiveTable(entered);
     if (entered)
-        RunCommand([entered] { entered->EnterForm(entered); });
+        gRunAndReport([entered] { entered->EnterForm(entered); });
     UpdateUndoRedoState();
 }
 
@@ -237,7 +229,7 @@ void TfrmKALVORAMain::ConnectHandlers()
 {
     auto handle = [this](const char *aName, std::function<void()> aHandler) {
         QAction *a = Command(QString::fromLatin1(aName));
-        connect(a, &QAction::triggered, this, [aHandler] { RunCommand(aHandler); });
+        connect(a, &QAction::triggered, this, [aHandler] { gRunAndReport(aHandler); });
         FCommandsWithHandler.append(a);
         a->setEnabled(true);
     };
@@ -386,7 +378,7 @@ QRect TfrmKALVORAMain::DefaultPlacement() const
 void TfrmKALVORAMain::AfterFormShow()
 {
     SetCaptionandPanels();
-    RunCommand([this] { ReloadStartPage(); });
+    gRunAndReport([this] { ReloadStartPage(); });
     if (gCfgMgr().EnableWebCheckOnStartup) {
         gStartNetCheck(encKnownErrors, false);
         gStartNetCheck(encUpdateInfo, false);
@@ -458,20 +450,13 @@ void TfrmKALVORAMain::DiscardProject()
     if (!ownerFile.isEmpty())
         QFile::remove(ownerFile);
 
-    FState.ProjectFileName.clear();
-    FState.ProjectFolder.clear();
-    FState.BackupFileName.clear();
-    FState.LockFileName.clear();
-    FState.OwnerFileName.clear();
+    // Everything known about the project goes; only the chosen phase stays.
+    const int phase = FState.CurrentPhase;
+    FState = TKVShellState();
+    FState.CurrentPhase = phase;
+    FState.UserText = gLoadMessage(17013, 0);
     ExitPage = nullptr;
     gSetActiveTable(nullptr);
-    FState.TablesUpdatedWhileLoading = false;
-    FState.ReadOnlyMode = false;
-    FState.WorkbookVersionIsOwn = true;
-    FState.LoggedIn = false;
-    FState.RoleMask = cRoleMaskReadOnly;
-    FState.CurrentRole = cRoleNumberReadOnly;
-    FState.UserText = gLoadMessage(17013, 0);
     CloseGUI();
     NewWorkbook();
     SetCaptionandPanels();

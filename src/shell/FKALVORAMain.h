@@ -133,6 +133,8 @@ private:
 
 // The main window while it exists (none before creation and after freeing).
 TfrmKALVORAMain *gMainWindow();
+// Full path of the open project workbook; empty without a project.
+QString gProjectFileName();
 
 // Unrecoverable project error: with a main window, requests the discard-close
 // and aborts the current operation silently (EAbort); without one, shows the

@@ -10,6 +10,16 @@ void gReportUncaughtError(const char *aWhat)
     gShowError(detail.isEmpty() ? QString::fromUtf8(aWhat) : detail);
 }
 
+void gRunAndReport(const std::function<void()> &aHandler)
+{
+    try {
+        aHandler();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        gShowError(QString::fromUtf8(e.what()));
+    }
+}
+
 bool TKVApplication::notify(QObject *aReceiver, QEvent *aEvent)
 {
     try {

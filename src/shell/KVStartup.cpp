@@ -73,7 +73,7 @@ void gApplyOptionFonts()
         g.FontOffset = cfg.DefaultFontOffset;
         g.ContentFontOffset = cfg.DefaultFontContentOffset;
     } catch (...) {
-        g = TQELGlobalFontSettings{QStringLiteral("Arial"), QStringLiteral("Tahoma"), 10, 10, 0, 0};
+        g = TQELGlobalFontSettings(); // the built-in fonts
     }
 }
 

@@ -10,6 +10,7 @@
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/shell/FKALVORAMain.h"
+#include "src/shell/KVApplication.h"
 #include "src/users/KVAccessRights.h"
 
 #include <QKeyEvent>
@@ -22,18 +23,6 @@
 namespace {
 TFormKALVORATableAbs *gActiveTableInstance = nullptr;
 
-// Grid events end here: what a handler raises is shown (a silent abort shows
-// nothing) and never unwinds through the grid's own code.
-template <class F>
-void Guard(F &&aHandler)
-{
-    try {
-        aHandler();
-    } catch (const EAbort &) {
-    } catch (const std::exception &e) {
-        gShowError(QString::fromUtf8(e.what()));
-    }
-}
 } // namespace
 
 std::function<QStringList()> TFormKALVORATableAbs::gUserNameList;
@@ -117,12 +106,12 @@ void TFormKALVORATableAbs::Init(TQELAdvTabSheet *aSheet, QWidget *aPanel)
 void TFormKALVORATableAbs::ConnectAlwaysOnEvents()
 {
     TKVGridView *v = FGridView;
-    v->OnClickCell = [this](int c, int r) { Guard([&] { GridClickCell(c, r); }); };
+    v->OnClickCell = [this](int c, int r) { gRunAndReport([&] { GridClickCell(c, r); }); };
     v->OnCellValidate = [this](int c, int r, QString &value, bool &valid) {
-        Guard([&] { GridCellValidate(c, r, value, valid); });
+        gRunAndReport([&] { GridCellValidate(c, r, value, valid); });
     };
     v->OnCanEditCell = [this](int c, int r, bool &canEdit) {
-        Guard([&] {
+        gRunAndReport([&] {
             if (r < FGrid->FixedRows() || c < FGrid->FixedCols())
                 DoIsEditableFixedCell(r, c, canEdit);
             else
@@ -140,28 +129,28 @@ void TFormKALVORATableAbs::ConnectGridEvents()
     using TCellPos = std::function<void(int, int)>;
     using TOldNew = std::function<void(int, int, const QString &, const QString &)>;
     v->OnGetEditorType = when(FCanGetEditorType, TEditorType([this](int c, int r, TGridEditorType &t) {
-                                  Guard([&] { GridGetEditorType(c, r, t); });
+                                  gRunAndReport([&] { GridGetEditorType(c, r, t); });
                               }));
-    v->OnGetEditorProp = when(FCanGetEditorProp, TCellPos([this](int c, int r) { Guard([&] { GridGetEditorProp(c, r); }); }));
-    v->OnDblClickCell = when(FCanDblClickCell, TCellPos([this](int c, int r) { Guard([&] { GridDblClickCell(c, r); }); }));
+    v->OnGetEditorProp = when(FCanGetEditorProp, TCellPos([this](int c, int r) { gRunAndReport([&] { GridGetEditorProp(c, r); }); }));
+    v->OnDblClickCell = when(FCanDblClickCell, TCellPos([this](int c, int r) { gRunAndReport([&] { GridDblClickCell(c, r); }); }));
     v->OnRightClickCell =
-        when(FCanRightClickCell, TCellPos([this](int c, int r) { Guard([&] { GridRightClickCell(c, r); }); }));
+        when(FCanRightClickCell, TCellPos([this](int c, int r) { gRunAndReport([&] { GridRightClickCell(c, r); }); }));
     v->OnCellsChanged = when(FCanCellsChanged, std::function<void(const TGridRect &)>([this](const TGridRect &g) {
-                                 Guard([&] { GridCellsChanged(g); });
+                                 gRunAndReport([&] { GridCellsChanged(g); });
                              }));
     v->OnComboChange = when(FCanComboChange, std::function<void(int, int, int, const QString &)>(
                                                  [this](int c, int r, int i, const QString &t) {
-                                                     Guard([&] { GridComboChange(c, r, i, t); });
+                                                     gRunAndReport([&] { GridComboChange(c, r, i, t); });
                                                  }));
     v->OnEditChange = when(FCanEditChange, std::function<void(int, int, const QString &)>(
-                                               [this](int c, int r, const QString &t) { Guard([&] { GridEditChange(c, r, t); }); }));
+                                               [this](int c, int r, const QString &t) { gRunAndReport([&] { GridEditChange(c, r, t); }); }));
     v->OnMouseUp = when(FCanMouseUp, std::function<void(QMouseEvent *, int, int)>([this](QMouseEvent *e, int c, int r) {
-                            Guard([&] { GridMouseUp(int(e->button()), c, r); });
+                            gRunAndReport([&] { GridMouseUp(int(e->button()), c, r); });
                         }));
     // Typed characters are always remembered; the key handler itself only
     // when the table asks for it.
     v->OnKeyDown = [this](QKeyEvent *e, bool &handled) {
-        Guard([&] {
+        gRunAndReport([&] {
             if (!e->text().isEmpty() && e->text().at(0).isPrint())
                 GridKeyPress(e->text().at(0));
             if (FCanKeyDown)
@@ -169,10 +158,10 @@ void TFormKALVORATableAbs::ConnectGridEvents()
         });
     };
     FUndoRedo->OnUndo = when(FCanUndo, TOldNew([this](int c, int r, const QString &o, const QString &n) {
-                                 Guard([&] { GridUndo(c, r, o, n); });
+                                 gRunAndReport([&] { GridUndo(c, r, o, n); });
                              }));
     FUndoRedo->OnRedo = when(FCanRedo, TOldNew([this](int c, int r, const QString &o, const QString &n) {
-                                 Guard([&] { GridRedo(c, r, o, n); });
+                                 gRunAndReport([&] { GridRedo(c, r, o, n); });
                              }));
 }
 

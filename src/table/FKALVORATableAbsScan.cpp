@@ -15,12 +15,6 @@ namespace {
 
 bool IsFrameMarker(const QString &aText) { return aText == cFrameMarkerEuro || aText == cFrameMarkerDollar; }
 
-QString ProjectFileName()
-{
-    const TfrmKALVORAMain *main = gMainWindow();
-    return main ? main->State().ProjectFileName : QString();
-}
-
 // Number part of an identifier after aPrefix: the rest cut at the first
 // colon, trailing blanks removed.
 bool NumberAfterPrefix(const QString &aIdentifier, const QString &aPrefix, int &aNumber)
@@ -156,9 +150,9 @@ void TFormKALVORATableAbs::ScanTableColumns(QObject *, std::vector<TColumn> &aCo
     for (TColumn &def : aColumns) {
         const QList<int> found = titles.value(def.Name.trimmed());
         if (found.isEmpty())
-            TableFatal(gLoadMessage(1, 50000, {ProjectFileName(), SheetTitle(), def.Name}));
+            TableFatal(gLoadMessage(1, 50000, {gProjectFileName(), SheetTitle(), def.Name}));
         if (found.size() > 1)
-            TableFatal(gLoadMessage(2, 50000, {ProjectFileName(), SheetTitle(), def.Name}));
+            TableFatal(gLoadMessage(2, 50000, {gProjectFileName(), SheetTitle(), def.Name}));
         *def.Index = found.first();
         const int real = RealCol(found.first());
         TGridFontStyles style = FGrid->FontStyles(real, titleRow);
@@ -182,9 +176,9 @@ void TFormKALVORATableAbs::ScanTableRows(QObject *, std::vector<TRow> &aRows)
     for (TRow &def : aRows) {
         const QList<int> found = labels.value(def.Name.trimmed());
         if (found.isEmpty())
-            TableFatal(gLoadMessage(1, 50000, {ProjectFileName(), SheetTitle(), def.Name}));
+            TableFatal(gLoadMessage(1, 50000, {gProjectFileName(), SheetTitle(), def.Name}));
         if (found.size() > 1)
-            TableFatal(gLoadMessage(2, 50000, {ProjectFileName(), SheetTitle(), def.Name}));
+            TableFatal(gLoadMessage(2, 50000, {gProjectFileName(), SheetTitle(), def.Name}));
         *def.Index = found.first();
     }
 }

@@ -32,8 +32,6 @@ TfrmKALVORAMain &Main()
     return *main;
 }
 
-QString FileName() { return gMainWindow() ? gMainWindow()->State().ProjectFileName : QString(); }
-
 // Keeps the active sheet of the workbook while an operation selects another.
 class TActiveSheetKeeper {
 public:
@@ -85,7 +83,7 @@ void TFormKALVORATableAbs::ImportTable(QObject *aSender)
         throw;
     } catch (const std::exception &) {
         EnableCellsChanged();
-        TableFatal(gLoadMessage(35, 50000, {FileName(), WorksheetName()}));
+        TableFatal(gLoadMessage(35, 50000, {gProjectFileName(), WorksheetName()}));
     }
 
     // Editing the way every table is edited.
@@ -124,7 +122,7 @@ void TFormKALVORATableAbs::ImportAdditionalTable(QObject *)
         throw;
     } catch (const std::exception &) {
         EnableCellsChanged();
-        TableFatal(gLoadMessage(35, 50000, {FileName(), FWorkSheetDynamicTab}));
+        TableFatal(gLoadMessage(35, 50000, {gProjectFileName(), FWorkSheetDynamicTab}));
     }
     FGrid->SetFixedRows(0);
     FGrid->SetFixedCols(0);
@@ -177,7 +175,7 @@ void TFormKALVORATableAbs::ExportTable(QObject *)
         FGrid->ContractNode(r);
     EnableCellsChanged();
     if (!failure.isEmpty())
-        TableFatal(gLoadMessage(35, 50000, {FileName(), WorksheetName()}));
+        TableFatal(gLoadMessage(35, 50000, {gProjectFileName(), WorksheetName()}));
 }
 
 void TFormKALVORATableAbs::ExportTableToStream(QObject *, QByteArray &aStream) const
@@ -245,9 +243,9 @@ int VersionColumn(const TKVGridStore &aGrid, int aTitleRow, const QString &aShee
             ++count;
         }
     if (count == 0)
-        gFatalProjectError(gLoadMessage(1, 50000, {FileName(), aSheet, title}));
+        gFatalProjectError(gLoadMessage(1, 50000, {gProjectFileName(), aSheet, title}));
     if (count > 1)
-        gFatalProjectError(gLoadMessage(2, 50000, {FileName(), aSheet, title}));
+        gFatalProjectError(gLoadMessage(2, 50000, {gProjectFileName(), aSheet, title}));
     return found;
 }
 
@@ -271,7 +269,7 @@ void TFormKALVORATableAbs::CheckWorkbookVersion(QObject *aSender)
     const int row = VersionRow(*FGrid, FColNr);
     const QString version = row >= 0 ? FGrid->GetCellsEx(col, row).trimmed() : QString();
     if (version.isEmpty())
-        TableFatal(gLoadMessage(27, 51000, {FileName()}));
+        TableFatal(gLoadMessage(27, 51000, {gProjectFileName()}));
     main.State().WorkbookVersion = version;
     switch (gClassifyWorkbookVersion(version)) {
     case evsCurrent:
@@ -281,13 +279,13 @@ void TFormKALVORATableAbs::CheckWorkbookVersion(QObject *aSender)
     case evsOlder:
         main.State().WorkbookVersionIsOwn = false;
         main.State().UpdateWhileLoading = true;
-        gShowWarning(gLoadMessage(28, 51000, {FileName(), version, gProgramFormatVersion()}));
+        gShowWarning(gLoadMessage(28, 51000, {gProjectFileName(), version, gProgramFormatVersion()}));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         break;
     case evsUnknown:
         main.State().WorkbookVersionIsOwn = false;
         main.State().UpdateWhileLoading = false;
-        gShowWarning(gLoadMessage(26, 51000, {FileName(), version, gProgramFormatVersion()}));
+        gShowWarning(gLoadMessage(26, 51000, {gProjectFileName(), version, gProgramFormatVersion()}));
         break;
     }
 }
@@ -325,7 +323,7 @@ bool TFormKALVORATableAbs::UpdateTable(QObject *)
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &) {
-        TableFatal(gLoadMessage(38, 51000, {FileName(), QStringLiteral("—"), program, sheet}));
+        TableFatal(gLoadMessage(38, 51000, {gProjectFileName(), QStringLiteral("—"), program, sheet}));
     }
     return true;
 }
@@ -333,7 +331,7 @@ bool TFormKALVORATableAbs::UpdateTable(QObject *)
 void TFormKALVORATableAbs::ApplyUpdateStep(const TKVUpdateStep &aStep)
 {
     TfrmKALVORAMain &main = Main();
-    const QString file = FileName(), wbVersion = main.State().WorkbookVersion, program = gProgramFormatVersion();
+    const QString file = gProjectFileName(), wbVersion = main.State().WorkbookVersion, program = gProgramFormatVersion();
     const QString sheet = WorksheetName();
     const QString A = QString::fromUtf8(aStep.A), B = QString::fromUtf8(aStep.B), C = QString::fromUtf8(aStep.C),
                   D = QString::fromUtf8(aStep.D), E = QString::fromUtf8(aStep.E);

@@ -209,6 +209,10 @@ TEST_F(MainWindow, DiscardCloseRunsOnceAfterTheFailingOperation)
     main.State().CurrentRole = 1;
     main.State().RoleMask = 3;
     main.State().LoggedIn = true;
+    main.State().WorkbookVersion = QStringLiteral("1.4.4.18");
+    main.State().UpdateWhileLoading = true;
+    main.State().WorkbookVersionIsOwn = false;
+    main.State().CurrentPhase = 2;
     main.ShowAllFormsInPageControl();
 
     TScriptedDialogs dialogs;
@@ -228,6 +232,11 @@ TEST_F(MainWindow, DiscardCloseRunsOnceAfterTheFailingOperation)
     EXPECT_EQ(main.State().RoleMask, 128);
     EXPECT_FALSE(main.State().LoggedIn);
     EXPECT_EQ(main.State().UserText, gLoadMessage(17013, 0));
+    // Nothing of the closed workbook carries over to the next one.
+    EXPECT_TRUE(main.State().WorkbookVersion.isEmpty());
+    EXPECT_FALSE(main.State().UpdateWhileLoading);
+    EXPECT_TRUE(main.State().WorkbookVersionIsOwn);
+    EXPECT_EQ(main.State().CurrentPhase, 2);
     EXPECT_EQ(main.Command(QStringLiteral("actExtrasLogin"))->text(), gLoadMessage(17011, 0));
     EXPECT_TRUE(main.StartPageVisible());
 
