@@ -17,6 +17,14 @@ void TQELAdvTabSheet::SetCaption(const QString &aCaption)
     emit CaptionChanged(aCaption);
 }
 
+void TQELAdvTabSheet::SetCaptionColor(const QColor &aColor)
+{
+    if (aColor == FCaptionColor)
+        return;
+    FCaptionColor = aColor;
+    emit CaptionColorChanged(aColor);
+}
+
 void TQELAdvTabSheet::SetContent(QWidget *aWidget)
 {
     if (FContent == aWidget)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -13,6 +14,9 @@ public:
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString &aCaption);
+    // Colour of the caption on the tab; invalid: the tab's own.
+    QColor CaptionColor() const { return FCaptionColor; }
+    void SetCaptionColor(const QColor &aColor);
 
     // Places aWidget as the page's only content, aligned to the client area.
     void SetContent(QWidget *aWidget);
@@ -24,9 +28,11 @@ public:
 
 signals:
     void CaptionChanged(const QString &aCaption);
+    void CaptionColorChanged(const QColor &aColor);
 
 private:
     QString FCaption;
+    QColor FCaptionColor;
     QVBoxLayout *FLayout;
     QWidget *FContent = nullptr;
     QWidget *FOperatorWindow = nullptr;

@@ -11,5 +11,6 @@ public:
                   QStyleHintReturn *aReturnData = nullptr) const override;
 };
 
-// Installs the style and the hint colour (aqua) on the application.
+// Installs the style, the hint colour (aqua) and the keeping of hints on the
+// application.
 void gSetupApplicationHints();

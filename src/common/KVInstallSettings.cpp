@@ -11,3 +11,18 @@ QString gInstallSecret(const QString &aKey)
 }
 
 QString gSheetProtectionPassword() { return gInstallSecret(QStringLiteral("SheetProtectionPassword")); }
+
+QStringList gMissingInstallSettings()
+{
+    QStringList missing;
+    if (gSheetProtectionPassword().isEmpty())
+        missing << QStringLiteral("%1: [Secrets] SheetProtectionPassword").arg(QLatin1String(cInstallSettingsFile));
+    return missing;
+}
+
+QString gMissingSheetProtectionPasswordText()
+{
+    return QStringLiteral("Error, the installation has no sheet protection password (%1, [Secrets] "
+                          "SheetProtectionPassword).")
+        .arg(QLatin1String(cInstallSettingsFile));
+}

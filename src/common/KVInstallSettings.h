@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Settings of the installation ("KALVORA_Install.ini" in the program
 // folder): the keys and passwords the program needs, kept out of the code.
@@ -12,3 +13,9 @@ QString gInstallSecret(const QString &aKey);
 
 // The password that protects the persons sheet.
 QString gSheetProtectionPassword();
+
+// Missing installation settings, by key ("[Secrets] SheetProtectionPassword");
+// empty when the installation has all it needs.
+QStringList gMissingInstallSettings();
+// The error text for a sheet that must be protected without a password.
+QString gMissingSheetProtectionPasswordText();

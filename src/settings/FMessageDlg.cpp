@@ -369,11 +369,17 @@ void TfrmMessageDlg::ApplyGeometry(const QRect &aWorkArea, QWidget *aOwner)
     doc.setHtml(FBody->text());
     const int chrome = 2 * cMargin + 4;
     const int textWidth = std::clamp(int(std::ceil(doc.idealWidth())) + 2, 200, std::max(200, maxSize.width() - chrome));
-    doc.setTextWidth(textWidth);
-    const int textHeight = int(std::ceil(doc.size().height())) + 2;
+    // The height the label itself needs at that width: a document measured
+    // apart lays the text out with other margins and came out short, so a
+    // one-line message got a scroll bar and lost its product line.
+    FBody->ensurePolished();
+    const int textHeight = FBody->heightForWidth(textWidth);
     // Caption bar, button row and margins take the rest of the height.
     const int heightRoom = std::max(60, maxSize.height() - cCaptionBarHeight - cMargin - 60);
-    FScroll->setMinimumSize(textWidth, std::min(textHeight, heightRoom));
+    const bool fits = textHeight <= heightRoom;
+    FScroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    const int scrollBar = fits ? 0 : FScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FScroll);
+    FScroll->setMinimumSize(textWidth + scrollBar, std::min(textHeight, heightRoom));
 
     setMaximumSize(maxSize);
     adjustSize();

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // The program's styled message dialog: a blue caption bar with picture and
 // caption, a pale yellow body with the message (bold and line-break markup
@@ -34,7 +35,7 @@ private:
     QString FBodyHtml;
     QFont FBodyFont;
     QLabel *FBody = nullptr;
-    QWidget *FScroll = nullptr;
+    QScrollArea *FScroll = nullptr;
     TMsgDlgBtn FDefaultKind = mbOK;
     QList<QPushButton *> FButtons;
     QList<TMsgDlgBtn> FKinds;

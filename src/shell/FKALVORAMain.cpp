@@ -1,17 +1,18 @@
 #include "src/shell/FKALVORAMain.h"
 
-#include "platform/workbook/KVXlsFile.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelcomponents/src/QELGlobalFont.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/Configurator/KVRegistry.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/project/KVProject.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/shell/FSplash.h"
 #include "src/shell/KVApplication.h"
 #include "src/shell/KVExternalLaunch.h"
 #include "src/table/FKALVORATableAbs.h"
+#include "src/users/KVAccessRights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -64,8 +66,6 @@ constexpr int cRecentFileCount = 20;
 
 TfrmKALVORAMain *gMainWindow() { return gMainWindowInstance; }
 
-QString gProjectFileName() { return gMainWindowInstance ? gMainWindowInstance->State().ProjectFileName : QString(); }
-
 TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
 {
     setObjectName(QStringLiteral("frmKALVORAMain"));
@@ -96,9 +96,6 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     FClient->setCurrentWidget(FStartPage);
     CreateStatusBar();
 
-    // Names of rights, phases and roles, loaded once.
-    LoadCatalogNames();
-
     // Program's font on menus; the window is not a table of its own.
     const TQELGlobalFontSettings &g = gGlobalFontSettings();
     FMenuBar->setFont(gApplyFontOverride(FMenuBar->font(), g.FontName, g.FontSize, g.FontOffset));
@@ -107,12 +104,13 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     CreateMenus();
     CreateToolBar();
     ConnectHandlers();
+    ConnectProject();
 
-    NewWorkbook();
-    FState.CurrentRole = cRoleNumberReadOnly;
-    FState.RoleMask = cRoleMaskReadOnly;
-    FState.CurrentPhase = epExpert;
-    FState.UserText = gLoadMessage(17013, 0);
+    TKVProjectState &state = gProject().State();
+    state.CurrentRole = cRoleNumberReadOnly;
+    state.RoleMask = cRoleMaskReadOnly;
+    state.CurrentPhase = epExpert;
+    state.UserText = gLoadMessage(17013, 0);
     Command(QStringLiteral("actRoleReadOnly"))->setChecked(true);
     Command(QStringLiteral("actPhaseAll"))->setChecked(true);
     EnableControls(ectrlsDefault);
@@ -141,6 +139,12 @@ TfrmKALVORAMain::~TfrmKALVORAMain()
 {
     if (gMainWindowInstance == this)
         gMainWindowInstance = nullptr;
+    // The pages go with this window; the project stays (unless the program
+    // has already freed it).
+    try {
+        gProject().SetPages({});
+    } catch (const std::exception &) {
+    }
     if (gGetDefaultDialogOwner() == this)
         gSetDefaultDialogOwner(nullptr);
 }
@@ -149,13 +153,19 @@ void TfrmKALVORAMain::CreateTabs()
 {
     FPageControl = new QTabWidget(FClient);
     FPageControl->setObjectName(QStringLiteral("pgcMain"));
+    QList<TQELAdvTabSheet *> pages;
     for (const auto &t : cTabs) {
         auto *sheet = new TQELAdvTabSheet(QString::fromLatin1(t.Name), QString::fromUtf8(t.Caption), FPageControl);
         FPageControl->addTab(sheet, sheet->Caption());
         connect(sheet, &TQELAdvTabSheet::CaptionChanged, this, [this, sheet](const QString &aCaption) {
             FPageControl->setTabText(FPageControl->indexOf(sheet), aCaption);
         });
+        connect(sheet, &TQELAdvTabSheet::CaptionColorChanged, this, [this, sheet](const QColor &aColor) {
+            FPageControl->tabBar()->setTabTextColor(FPageControl->indexOf(sheet), aColor);
+        });
+        pages.append(sheet);
     }
+    gProject().SetPages(pages);
     ExitPage = TabSheet(0);
     connect(FPageControl, &QTabWidget::currentChanged, this, [this](int aIndex) { TabChanged(aIndex); });
     FClient->addWidget(FPageControl);
@@ -168,6 +178,7 @@ void TfrmKALVORAMain::TabChanged(int aIndex)
     if (auto *left = ExitPage ? qobject_cast<TFormKALVORATableAbs *>(ExitPage->OperatorWindow()) : nullptr)
         gRunAndReport([left] { left->ExitForm(); });
     ExitPage = TabSheet(aIndex);
+    gProject().SetCurrentPage(aIndex);
     auto *entered = ExitPage ? qobject_cast<TFormKALVORATableAbs *>(ExitPage->OperatorWindow()) : nullptr;
     gSetActiveTable(entered);
     if (entered)
@@ -186,43 +197,16 @@ void TfrmKALVORAMain::CreateStatusBar()
     }
 }
 
-void TfrmKALVORAMain::LoadCatalogNames()
+void TfrmKALVORAMain::ConnectProject()
 {
-    FRightNames.clear();
-    for (int r = 0; r < cAccessRightCount; ++r)
-        FRightNames << gLoadMessage(r + 1, 110000);
-    FPhaseNames = QStringList{QString()};
-    for (int p = 1; p <= cPhaseCount; ++p)
-        FPhaseNames << gLoadMessage(p, 90000);
-    FRoleNames = QStringList{QString()};
-    for (int r = 1; r <= cRoleCount; ++r)
-        FRoleNames << gLoadMessage(r, 100000);
-}
-
-void TfrmKALVORAMain::NewWorkbook() { FWorkbook = std::make_unique<TXlsFile>(); }
-
-QStringList TfrmKALVORAMain::ProjectWorksheetNames() const
-{
-    QStringList names;
-    if (FState.ProjectOpen())
-        for (int i = 1; i <= FWorkbook->SheetCount(); ++i)
-            names << QString::fromStdString(FWorkbook->SheetName(i));
-    return names;
-}
-
-QString TfrmKALVORAMain::RoleName(int aRoleNumber) const
-{
-    return aRoleNumber >= 1 && aRoleNumber < FRoleNames.size() ? FRoleNames.at(aRoleNumber) : QString();
-}
-
-QString TfrmKALVORAMain::PhaseName(int aPhase) const
-{
-    return aPhase >= 1 && aPhase < FPhaseNames.size() ? FPhaseNames.at(aPhase) : QString();
-}
-
-QString TfrmKALVORAMain::AccessRightName(int aRight) const
-{
-    return aRight >= 0 && aRight < FRightNames.size() ? FRightNames.at(aRight) : QString();
+    TKVProject &project = gProject();
+    connect(&project, &TKVProject::GridChangedShown, this, [this](bool aChanged) { SetGridChangedInGUI(aChanged); });
+    connect(&project, &TKVProject::AutoFilterOff, this, [this] {
+        if (QAction *a = Command(QStringLiteral("actAutoFilters")))
+            a->setChecked(false);
+    });
+    connect(&project, &TKVProject::PageRequested, this, [this](int aIndex) { FPageControl->setCurrentIndex(aIndex); });
+    connect(&project, &TKVProject::Discarded, this, [this] { ProjectDiscarded(); });
 }
 
 void TfrmKALVORAMain::ConnectHandlers()
@@ -284,15 +268,16 @@ QString TfrmKALVORAMain::ApplicationTitle() const
 void TfrmKALVORAMain::SetCaptionandPanels()
 {
     QString caption = ApplicationTitle();
-    if (FState.ProjectOpen()) {
-        caption += QStringLiteral(" - ") + QFileInfo(FState.ProjectFileName).fileName() + QStringLiteral(" (") +
-                   FState.UserText + QStringLiteral(": ") + RoleName(FState.CurrentRole) + QStringLiteral(")");
-        if (FState.ReadOnlyMode)
+    const TKVProjectState &state = gProject().State();
+    if (state.ProjectOpen()) {
+        caption += QStringLiteral(" - ") + QFileInfo(state.ProjectFileName).fileName() + QStringLiteral(" (") +
+                   state.UserText + QStringLiteral(": ") + gRoleName(state.CurrentRole) + QStringLiteral(")");
+        if (state.ReadOnlyMode)
             caption += gLoadMessage(11, 30000);
     }
     setWindowTitle(caption);
-    SetWorkingDirectoryInGUI(FState.ProjectFolder);
-    if (!FState.ProjectOpen()) {
+    SetWorkingDirectoryInGUI(state.ProjectFolder);
+    if (!state.ProjectOpen()) {
         SetStatusPanel(1, QString());
         SetStatusPanel(2, QString());
     }
@@ -320,7 +305,7 @@ void TfrmKALVORAMain::SetClipboardInGUI(const QString &aText) { SetStatusPanel(3
 
 void TfrmKALVORAMain::SetGridChangedInGUI(bool aChanged)
 {
-    SetStatusPanel(1, FState.ProjectOpen() ? gLoadMessage(aChanged ? 6 : 7, 30000) : QString());
+    SetStatusPanel(1, gProject().IsOpen() ? gLoadMessage(aChanged ? 6 : 7, 30000) : QString());
 }
 
 void TfrmKALVORAMain::ResetGridChangedInGUI() { SetGridChangedInGUI(false); }
@@ -410,75 +395,12 @@ void TfrmKALVORAMain::closeEvent(QCloseEvent *aEvent)
     TFormKALVORAAbs::closeEvent(aEvent);
 }
 
-void TfrmKALVORAMain::RequestProjectCloseAfterError(const QString &aMessage)
+void TfrmKALVORAMain::ProjectDiscarded()
 {
-    if (FFatalProjectClosePending)
-        return;
-    FFatalProjectErrorMessage = aMessage;
-    FFatalProjectClosePending = true;
-    // Runs once the failing operation has unwound back to the event loop.
-    QMetaObject::invokeMethod(this, [this] { DoFatalProjectClose(); }, Qt::QueuedConnection);
-}
-
-void TfrmKALVORAMain::DoFatalProjectClose()
-{
-    const QString text = FFatalProjectErrorMessage.isEmpty()
-                             ? QString()
-                             : FFatalProjectErrorMessage + QStringLiteral("\r\n\r\n");
-    QString failure;
-    try {
-        DiscardProject();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failure.isEmpty())
-        gShowError(text + gLoadMessage(7410, 30000));
-    else
-        gShowError(text + gLoadMessage(7412, 30000, {failure}));
-    FFatalProjectClosePending = false;
-    FFatalProjectErrorMessage.clear();
-}
-
-void TfrmKALVORAMain::DiscardProject()
-{
-    const QString lockFile = FState.LockFileName;
-    const QString ownerFile = FState.OwnerFileName;
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    if (!lockFile.isEmpty())
-        QFile::remove(lockFile);
-    if (!ownerFile.isEmpty())
-        QFile::remove(ownerFile);
-
-    // Everything known about the project goes; only the chosen phase stays.
-    const int phase = FState.CurrentPhase;
-    FState = TKVShellState();
-    FState.CurrentPhase = phase;
-    FState.UserText = gLoadMessage(17013, 0);
     ExitPage = nullptr;
-    gSetActiveTable(nullptr);
     CloseGUI();
-    NewWorkbook();
     SetCaptionandPanels();
-    ReloadStartPage();
     Command(QStringLiteral("actExtrasLogin"))->setText(gLoadMessage(17011, 0));
     CloseNetCheckWindows();
-
-    QStringList remaining;
-    for (const QString &f : {lockFile, ownerFile})
-        if (!f.isEmpty() && QFileInfo::exists(f))
-            remaining << QDir::toNativeSeparators(f);
-    if (!remaining.isEmpty())
-        throw EKVError(QStringLiteral("These files could not be deleted:\r\n") + remaining.join(QStringLiteral("\r\n")));
-}
-
-void gFatalProjectError(const QString &aMessage)
-{
-    if (TfrmKALVORAMain *main = gMainWindow()) {
-        main->RequestProjectCloseAfterError(aMessage);
-        throw EAbort();
-    }
-    gShowError(aMessage.isEmpty() ? gLoadMessage(7404, 30000) : aMessage);
-    QCoreApplication::exit(1);
-    throw EAbort();
+    gRunAndReport([this] { ReloadStartPage(); });
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "src/common/KVEnums.h"
-#include "src/shell/FKALVORAAbs.h"
-#include "src/shell/KVShellState.h"
+#include "src/common/FKALVORAAbs.h"
 
 #include <QList>
 #include <QStringList>
@@ -18,7 +17,6 @@ class QTabWidget;
 class QTextBrowser;
 class QToolBar;
 class TQELAdvTabSheet;
-class TXlsFile;
 
 // The main window: menus, tool bar, the tab of every project table, the
 // start page while no project is open, and the status bar.
@@ -27,13 +25,6 @@ class TfrmKALVORAMain : public TFormKALVORAAbs {
 public:
     explicit TfrmKALVORAMain(QWidget *aParent = nullptr);
     ~TfrmKALVORAMain() override;
-
-    // --- Shell state ------------------------------------------------------
-    TKVShellState &State() { return FState; }
-    const TKVShellState &State() const { return FState; }
-    QString RoleName(int aRoleNumber) const;
-    QString PhaseName(int aPhase) const;
-    QString AccessRightName(int aRight) const;
 
     // --- Caption, status bar, start page -----------------------------------
     QString ApplicationTitle() const;
@@ -66,19 +57,6 @@ public:
     bool StartPageVisible() const;
     QTextBrowser *StartPage() const { return FStartPage; }
 
-    // The workbook of the open project (an empty one while none is open).
-    TXlsFile &Workbook() const { return *FWorkbook; }
-    // Replaces the workbook object by a fresh, empty one.
-    void NewWorkbook();
-    // Names of the worksheets of the open workbook.
-    QStringList ProjectWorksheetNames() const;
-
-    // --- Unrecoverable errors -----------------------------------------------
-    // Closes the project without saving once the failing operation has
-    // unwound; a request while one is pending is ignored.
-    void RequestProjectCloseAfterError(const QString &aMessage);
-    bool FatalProjectClosePending() const { return FFatalProjectClosePending; }
-
     // Sends the close request to the helper program's windows.
     static void CloseNetCheckWindows();
 
@@ -97,9 +75,9 @@ private:
     void ConnectHandlers();
     void SetCommandEnabled(QAction *aAction, bool aEnabled);
     void SetStatusPanel(int aPanel, const QString &aText);
-    void LoadCatalogNames();
-    void DoFatalProjectClose();
-    void DiscardProject();
+    void ConnectProject();
+    // The project was discarded: back to the start page with no project.
+    void ProjectDiscarded();
     void HelpShellOpen(int aMessage);
 
     // Fields in the order the window declares them.
@@ -107,17 +85,10 @@ private:
     bool FReportIsShowing = false;
     bool FReportOnGenerate = false;
     QWidget *FFormOptions = nullptr;
-    bool FFatalProjectClosePending = false;
-    QString FFatalProjectErrorMessage;
     QObject *FProjectHistory = nullptr;
     QList<QAction *> ListRecentFileActions;
     TQELAdvTabSheet *ExitPage = nullptr;
 
-    TKVShellState FState;
-    QStringList FRoleNames;   // index 1..9
-    QStringList FPhaseNames;  // index 1..6
-    QStringList FRightNames;  // index 0..17
-    std::unique_ptr<TXlsFile> FWorkbook;
 
     QMenuBar *FMenuBar = nullptr;
     QToolBar *FToolBar = nullptr;
@@ -133,10 +104,3 @@ private:
 
 // The main window while it exists (none before creation and after freeing).
 TfrmKALVORAMain *gMainWindow();
-// Full path of the open project workbook; empty without a project.
-QString gProjectFileName();
-
-// Unrecoverable project error: with a main window, requests the discard-close
-// and aborts the current operation silently (EAbort); without one, shows the
-// message (or message 7404 when empty), ends the program and aborts.
-[[noreturn]] void gFatalProjectError(const QString &aMessage);

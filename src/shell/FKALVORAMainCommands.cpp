@@ -2,6 +2,7 @@
 // command-state transitions.
 #include "src/shell/FKALVORAMain.h"
 
+#include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
 
 #include <QAction>
@@ -250,8 +251,8 @@ void TfrmKALVORAMain::EnableControls(TCtrlsEnable aState)
         for (const char *n : aNames)
             SetCommandEnabled(Command(QString::fromLatin1(n)), aOn);
     };
-    const bool readOnly = FState.ReadOnlyMode;
-    const bool role8 = FState.CurrentRole == cRoleNumberReadOnly;
+    const bool readOnly = gProject().State().ReadOnlyMode;
+    const bool role8 = gProject().State().CurrentRole == cRoleNumberReadOnly;
     const auto recentAndOpen = {"actRecentFiles", "actDirRecentFiles", "actFileOpen"};
     const auto prevPage = {"actChangeToLastPage"};
     const auto printing = {"actPrintTable", "actPrintReport", "actPrintAllTables"};
@@ -322,7 +323,7 @@ void TfrmKALVORAMain::EnableControls(TCtrlsEnable aState)
         set({"actExtrasDocuments"}, true);
         break;
     case ectrlsTablesOpened:
-        if (!FState.WorkbookVersionIsOwn)
+        if (!gProject().State().WorkbookVersionIsOwn)
             set({"actFileSave"}, false);
         set(editors, true);
         set(team, true);

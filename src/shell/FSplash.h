@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/shell/FKALVORAAbs.h"
+#include "src/common/FKALVORAAbs.h"
 
 class QCheckBox;
 class QLabel;

@@ -5,10 +5,12 @@
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/Configurator/KVRegistry.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/common/KVInstallSettings.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVLibraryNames.h"
 #include "src/settings/KVMessages.h"
 #include "src/shell/FKALVORAMain.h"
+#include "src/project/KVProject.h"
 #include "src/shell/KVApplication.h"
 
 #include <QApplication>
@@ -49,17 +51,25 @@ QStringList gMissingInstallationFiles()
     return missing;
 }
 
-bool gCheckInstallation()
+namespace {
+// The start error box listing what is missing; false when anything is.
+bool ReportMissing(const QStringList &aMissing)
 {
-    const QStringList missing = gMissingInstallationFiles();
-    if (missing.isEmpty())
+    if (aMissing.isEmpty())
         return true;
     QString text = gStartErrorText();
-    for (const QString &f : missing)
-        text += f + QStringLiteral("\r\n");
+    for (const QString &m : aMissing)
+        text += m + QStringLiteral("\r\n");
     gShowError(text);
     return false;
 }
+} // namespace
+
+bool gCheckInstallation() { return ReportMissing(gMissingInstallationFiles()); }
+
+// Without its settings the installation would protect the persons sheet with
+// an empty password, which anyone could lift.
+bool gCheckInstallSettings() { return ReportMissing(gMissingInstallSettings()); }
 
 void gApplyOptionFonts()
 {
@@ -98,6 +108,7 @@ bool gLoadProjectTexts()
 void gFinalizeProgram()
 {
     gSetDialogShutdown(true);
+    gFinalizeProject();
     gUnloadLibraries();
     gFinalizeCfgMgr();
 }
@@ -109,7 +120,7 @@ int gRunKALVORA(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("KALVORA"));
     QApplication::setApplicationVersion(gGetFullVersion());
 
-    if (!gCheckInstallation())
+    if (!gCheckInstallation() || !gCheckInstallSettings())
         return 1;
     gApplyOptionFonts();
     gReadFirstStartFlag();

@@ -10,6 +10,9 @@ QString gStartErrorText();
 // Installation files that are missing (message library, option data file),
 // each as the user would look for it below the program folder.
 QStringList gMissingInstallationFiles();
+// The installation's settings file must give every key the program needs;
+// otherwise the start error box lists what is missing and false comes back.
+bool gCheckInstallSettings();
 // Shows the start error with the list when files are missing; false then.
 bool gCheckInstallation();
 

@@ -9,14 +9,12 @@
 #include "src/history/EProjectHistory.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/FKALVORAMain.h"
-#include "src/shell/KVApplication.h"
+#include "src/project/KVProject.h"
+#include "src/settings/KVErrorReport.h"
 #include "src/users/KVAccessRights.h"
 
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -305,10 +303,8 @@ void TFormKALVORATableAbs::CheckAllProofs(QObject *)
 
 void TFormKALVORATableAbs::SetGridChanged(bool Value)
 {
-    if (Value != FGridChanged && gActiveTableInstance == this) {
-        if (TfrmKALVORAMain *main = gMainWindow())
-            main->SetGridChangedInGUI(Value);
-    }
+    if (Value != FGridChanged && gActiveTableInstance == this)
+        gProject().ShowGridChanged(Value);
     FGridChanged = Value;
     if (Value && !FHistoryApplying && FOnHistoryChanged)
         FOnHistoryChanged(this);
@@ -318,8 +314,7 @@ void TFormKALVORATableAbs::ResetGridChanged()
 {
     FGridChanged = false;
     if (gActiveTableInstance == this)
-        if (TfrmKALVORAMain *main = gMainWindow())
-            main->ResetGridChangedInGUI();
+        gProject().ShowGridChanged(false);
 }
 
 void TFormKALVORATableAbs::BeginAutomaticUpdate()
@@ -354,8 +349,7 @@ void TFormKALVORATableAbs::EnterForm(QObject *)
     SetEditIndication();
     FGridView->viewport()->update();
     FGridView->setFocus();
-    if (TfrmKALVORAMain *main = gMainWindow())
-        main->SetGridChangedInGUI(FGridChanged);
+    gProject().ShowGridChanged(FGridChanged);
 }
 
 void TFormKALVORATableAbs::SaveTableToXLSFile()
@@ -409,12 +403,8 @@ void TFormKALVORATableAbs::BeforeCloseModalForm()
 void TFormKALVORATableAbs::SetEditIndication()
 {
     // The tab shows at a glance whether the user may edit this table.
-    TfrmKALVORAMain *main = gMainWindow();
-    if (!main || !FSheet)
-        return;
-    const int index = main->PageControl()->indexOf(FSheet);
-    if (index >= 0)
-        main->PageControl()->tabBar()->setTabTextColor(index, gHasRight(7) ? QColor(0, 128, 0) : QColor(192, 0, 0));
+    if (FSheet)
+        FSheet->SetCaptionColor(gHasRight(7) ? QColor(0, 128, 0) : QColor(192, 0, 0));
 }
 
 QStringList TFormKALVORATableAbs::ProofList(bool aCellEmpty)

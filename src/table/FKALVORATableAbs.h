@@ -2,7 +2,7 @@
 
 #include "platform/grid/KVGridTypes.h"
 #include "src/common/KVEnums.h"
-#include "src/shell/FKALVORAAbs.h"
+#include "src/common/FKALVORAAbs.h"
 #include "src/table/KVTableTypes.h"
 
 #include <QStringList>

@@ -6,15 +6,14 @@
 #include "platform/grid/TKVGridView.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/project/KVProject.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/FKALVORAMain.h"
 #include "src/users/KVAccessRights.h"
 
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTabWidget>
 
 namespace {
 
@@ -249,45 +248,42 @@ void TFormKALVORATableAbs::GridDblClickCell(int aRealCol, int aRealRow)
 
 void TFormKALVORATableAbs::JumpToTab(QObject *, int aCol, int aRow)
 {
-    TfrmKALVORAMain *main = gMainWindow();
-    if (!main)
-        return;
+    TKVProject &project = gProject();
     const QString text = GetCellOrEmpty(aCol, aRow).trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty() || project.PageCount() == 0)
         return;
     const QString shortForm = text.section(QLatin1Char(' '), 0, 0);
-    QTabWidget *tabs = main->PageControl();
+    auto caption = [&project](int aPage) {
+        const TQELAdvTabSheet *page = project.Page(aPage);
+        return page ? page->Caption().trimmed() : QString();
+    };
     int target = -1;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i).trimmed().compare(text, Qt::CaseInsensitive) == 0) {
+    for (int i = 0; i < project.PageCount(); ++i)
+        if (caption(i).compare(text, Qt::CaseInsensitive) == 0) {
             target = i;
             break;
         }
     if (target < 0)
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i).trimmed().startsWith(shortForm, Qt::CaseInsensitive))
+        for (int i = 0; i < project.PageCount(); ++i)
+            if (!caption(i).isEmpty() && caption(i).startsWith(shortForm, Qt::CaseInsensitive))
                 target = i;
     if (target >= 0) {
         FGridView->CommitEditor();
-        main->State().PageBeforeJump = tabs->currentIndex();
-        tabs->setCurrentIndex(target);
+        project.State().PageBeforeJump = project.CurrentPage();
+        project.RequestPage(target);
         return;
     }
     // Not a table of its own: maybe another worksheet of the workbook, shown
     // in the loadable-table tab.
-    if (!main->ProjectWorksheetNames().contains(text, Qt::CaseInsensitive)) {
+    if (!project.WorksheetNames().contains(text, Qt::CaseInsensitive)) {
         gShowError(gLoadMessage(12, 50000, {text}));
         return;
     }
-    int loadable = -1;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->widget(i)->objectName() == QLatin1String("tbsDynamicTab"))
-            loadable = i;
+    const int loadable = project.PageIndexOfName(QStringLiteral("tbsDynamicTab"));
     if (loadable < 0)
         TableFatal(gLoadMessage(39, 50000));
     FGridView->CommitEditor();
-    main->State().PageBeforeJump = tabs->currentIndex();
-    if (auto *sheet = qobject_cast<TQELAdvTabSheet *>(tabs->widget(loadable)))
-        sheet->SetCaption(text);
-    tabs->setCurrentIndex(loadable);
+    project.State().PageBeforeJump = project.CurrentPage();
+    project.Page(loadable)->SetCaption(text);
+    project.RequestPage(loadable);
 }

@@ -4,9 +4,9 @@
 
 #include "platform/grid/TKVGridStore.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/project/KVProject.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/FKALVORAMain.h"
 
 #include <QHash>
 #include <QSet>

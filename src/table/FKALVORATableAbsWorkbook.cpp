@@ -13,24 +13,15 @@
 #include "src/common/KVInstallSettings.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/FKALVORAMain.h"
+#include "src/project/KVProject.h"
 #include "src/table/KVFormatVersion.h"
 #include "src/table/KVUpdateSteps.h"
 
-#include <QAction>
 #include <QApplication>
 
 std::function<void(TFormKALVORATableAbs *, int, int, int, int)> TFormKALVORATableAbs::gOnStartUserManagement;
 
 namespace {
-
-TfrmKALVORAMain &Main()
-{
-    TfrmKALVORAMain *main = gMainWindow();
-    if (!main)
-        throw EKVError(QStringLiteral("Error, no main window holds a workbook."));
-    return *main;
-}
 
 // Keeps the active sheet of the workbook while an operation selects another.
 class TActiveSheetKeeper {
@@ -75,7 +66,7 @@ void TFormKALVORATableAbs::ImportTable(QObject *aSender)
     FGrid->UnHideColumnsAll();
     FUndoRedo->Reset();
     try {
-        TXlsFile &book = Main().Workbook();
+        TXlsFile &book = gProject().Workbook();
         book.SetActiveSheetByName(WorksheetName().toStdString());
         TAdvGridExcelImport import(*FGrid, book);
         import.ImportActiveSheet();
@@ -101,10 +92,8 @@ void TFormKALVORATableAbs::ImportTable(QObject *aSender)
         return;
     if (UpdateTable(aSender)) {
         SetGridChanged(true);
-        if (TfrmKALVORAMain *main = gMainWindow())
-            if (auto *project = qobject_cast<TFormKALVORATableAbs *>(main->TabSheet(0)->OperatorWindow()))
-                if (project != this)
-                    project->WriteVersionCell(gProgramFormatVersion());
+        if (TFormKALVORATableAbs *project = gProject().ProjectTable(); project && project != this)
+            project->WriteVersionCell(gProgramFormatVersion());
     }
 }
 
@@ -113,7 +102,7 @@ void TFormKALVORATableAbs::ImportAdditionalTable(QObject *)
     DisableCellsChanged();
     FNrHiddenStartRows = FNrHiddenStartCols = 0;
     try {
-        TXlsFile &book = Main().Workbook();
+        TXlsFile &book = gProject().Workbook();
         book.SetActiveSheetByName(FWorkSheetDynamicTab.toStdString());
         TAdvGridExcelImport import(*FGrid, book);
         import.Options = TImportOptions::LoadableTable();
@@ -138,9 +127,7 @@ void TFormKALVORATableAbs::ExportTable(QObject *)
     if (FGrid->FilterActive()) {
         FGrid->SetFilterActive(false);
         FGrid->Filter().clear();
-        if (TfrmKALVORAMain *main = gMainWindow())
-            if (QAction *a = main->Command(QStringLiteral("actAutoFilters")))
-                a->setChecked(false);
+        gProject().NotifyAutoFilterOff();
     }
     DisableCellsChanged();
     // The whole sheet goes out; the view is put back afterwards.
@@ -159,7 +146,7 @@ void TFormKALVORATableAbs::ExportTable(QObject *)
 
     QString failure;
     try {
-        TXlsFile &book = Main().Workbook();
+        TXlsFile &book = gProject().Workbook();
         book.SetActiveSheetByName(WorksheetName().toStdString());
         TAdvGridExcelExport exporter(*FGrid, book);
         exporter.ExportToActiveSheet();
@@ -197,18 +184,23 @@ void TFormKALVORATableAbs::ExportTableToStream(QObject *, QByteArray &aStream) c
 
 void TFormKALVORATableAbs::SetWorksheetProtection(const QString &aSheet)
 {
-    TXlsFile &book = Main().Workbook();
+    TXlsFile &book = gProject().Workbook();
     TActiveSheetKeeper keep(book);
     book.SetActiveSheetByName(aSheet.toStdString());
-    if (!book.IsSheetProtected())
-        book.ProtectSheet(gSheetProtectionPassword().toStdString());
+    if (book.IsSheetProtected())
+        return;
+    // A sheet protected without a password could be unprotected by anyone.
+    const QString password = gSheetProtectionPassword();
+    if (password.isEmpty())
+        throw EKVError(gMissingSheetProtectionPasswordText());
+    book.ProtectSheet(password.toStdString());
 }
 
 void TFormKALVORATableAbs::CheckWorksheetProtection(const QString &aSheet)
 {
     bool isProtected = false;
     {
-        TXlsFile &book = Main().Workbook();
+        TXlsFile &book = gProject().Workbook();
         TActiveSheetKeeper keep(book);
         book.SetActiveSheetByName(aSheet.toStdString());
         isProtected = book.IsSheetProtected();
@@ -219,7 +211,7 @@ void TFormKALVORATableAbs::CheckWorksheetProtection(const QString &aSheet)
 
 void TFormKALVORATableAbs::ProtectColumn(int aCol, const QString &aSheet)
 {
-    TXlsFile &book = Main().Workbook();
+    TXlsFile &book = gProject().Workbook();
     TActiveSheetKeeper keep(book);
     book.SetActiveSheetByName(aSheet.toStdString());
     // Sheet rows and columns count from 1.
@@ -264,27 +256,27 @@ void TFormKALVORATableAbs::CheckWorkbookVersion(QObject *aSender)
 {
     if (!ScanStartEndString(aSender, FColNr))
         TableFatal(QString());
-    TfrmKALVORAMain &main = Main();
+    TKVProjectState &state = gProject().State();
     const int col = VersionColumn(*FGrid, FRowStart, SheetTitle());
     const int row = VersionRow(*FGrid, FColNr);
     const QString version = row >= 0 ? FGrid->GetCellsEx(col, row).trimmed() : QString();
     if (version.isEmpty())
         TableFatal(gLoadMessage(27, 51000, {gProjectFileName()}));
-    main.State().WorkbookVersion = version;
+    state.WorkbookVersion = version;
     switch (gClassifyWorkbookVersion(version)) {
     case evsCurrent:
-        main.State().WorkbookVersionIsOwn = true;
-        main.State().UpdateWhileLoading = false;
+        state.WorkbookVersionIsOwn = true;
+        state.UpdateWhileLoading = false;
         break;
     case evsOlder:
-        main.State().WorkbookVersionIsOwn = false;
-        main.State().UpdateWhileLoading = true;
+        state.WorkbookVersionIsOwn = false;
+        state.UpdateWhileLoading = true;
         gShowWarning(gLoadMessage(28, 51000, {gProjectFileName(), version, gProgramFormatVersion()}));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         break;
     case evsUnknown:
-        main.State().WorkbookVersionIsOwn = false;
-        main.State().UpdateWhileLoading = false;
+        state.WorkbookVersionIsOwn = false;
+        state.UpdateWhileLoading = false;
         gShowWarning(gLoadMessage(26, 51000, {gProjectFileName(), version, gProgramFormatVersion()}));
         break;
     }
@@ -307,11 +299,11 @@ void TFormKALVORATableAbs::WriteVersionCell(const QString &aVersion)
 
 bool TFormKALVORATableAbs::UpdateTable(QObject *)
 {
-    const TfrmKALVORAMain *main = gMainWindow();
-    if (!main || !main->State().UpdateWhileLoading)
+    const TKVProjectState &state = gProject().State();
+    if (!state.UpdateWhileLoading)
         return false;
     const QString sheet = WorksheetName();
-    QString v = main->State().WorkbookVersion;
+    QString v = state.WorkbookVersion;
     const QString program = gProgramFormatVersion();
     try {
         while (v != program) {
@@ -330,8 +322,7 @@ bool TFormKALVORATableAbs::UpdateTable(QObject *)
 
 void TFormKALVORATableAbs::ApplyUpdateStep(const TKVUpdateStep &aStep)
 {
-    TfrmKALVORAMain &main = Main();
-    const QString file = gProjectFileName(), wbVersion = main.State().WorkbookVersion, program = gProgramFormatVersion();
+    const QString file = gProjectFileName(), wbVersion = gProject().State().WorkbookVersion, program = gProgramFormatVersion();
     const QString sheet = WorksheetName();
     const QString A = QString::fromUtf8(aStep.A), B = QString::fromUtf8(aStep.B), C = QString::fromUtf8(aStep.C),
                   D = QString::fromUtf8(aStep.D), E = QString::fromUtf8(aStep.E);
@@ -461,5 +452,5 @@ void TFormKALVORATableAbs::ApplyUpdateStep(const TKVUpdateStep &aStep)
         break;
     }
     // Opening changed the project; it must be saved to keep the update.
-    main.State().TablesUpdatedWhileLoading = true;
+    gProject().State().TablesUpdatedWhileLoading = true;
 }

@@ -1,10 +1,9 @@
 #include "src/users/KVAccessRights.h"
 
+#include "src/common/KVEnums.h"
+#include "src/project/KVProject.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/FKALVORAMain.h"
-
-#include <QTabWidget>
 
 namespace {
 TAccessRights gRights = 0;
@@ -19,34 +18,25 @@ bool gCheckRight(int aRight)
 {
     if (gHasRight(aRight))
         return true;
-    QString tab, right, role;
-    if (TfrmKALVORAMain *main = gMainWindow()) {
-        const int index = main->PageControl()->currentIndex();
-        tab = index >= 0 ? main->PageControl()->tabText(index) : QString();
-        right = main->AccessRightName(aRight);
-        role = main->RoleName(main->State().CurrentRole);
-    } else {
-        right = gLoadMessage(aRight + 1, 110000);
-        role = gLoadMessage(gCurrentRoleNumber(), 100000);
-    }
-    gShowInfo(gLoadMessage(7400, 30000, {tab, right, role}));
+    gShowInfo(gLoadMessage(7400, 30000,
+                           {gProject().CurrentPageCaption(), gAccessRightName(aRight), gRoleName(gCurrentRoleNumber())}));
     return false;
 }
 
-int gCurrentRoleNumber()
+QString gRoleName(int aRoleNumber)
 {
-    const TfrmKALVORAMain *main = gMainWindow();
-    return main ? main->State().CurrentRole : 8;
+    return aRoleNumber >= 1 && aRoleNumber <= cRoleCount ? gLoadMessage(aRoleNumber, 100000) : QString();
 }
 
-bool gIsUserLoggedIn()
+QString gPhaseName(int aPhase) { return aPhase >= 1 && aPhase <= cPhaseCount ? gLoadMessage(aPhase, 90000) : QString(); }
+
+QString gAccessRightName(int aRight)
 {
-    const TfrmKALVORAMain *main = gMainWindow();
-    return main && main->State().LoggedIn;
+    return aRight >= 0 && aRight < cAccessRightCount ? gLoadMessage(aRight + 1, 110000) : QString();
 }
 
-bool gIsProjectReadOnly()
-{
-    const TfrmKALVORAMain *main = gMainWindow();
-    return main && main->State().ReadOnlyMode;
-}
+int gCurrentRoleNumber() { return gProject().State().CurrentRole; }
+
+bool gIsUserLoggedIn() { return gProject().State().LoggedIn; }
+
+bool gIsProjectReadOnly() { return gProject().State().ReadOnlyMode; }

@@ -19,8 +19,13 @@ bool gHasRight(int aRight);
 // caption of the active tab, the right's name and the current role's name.
 bool gCheckRight(int aRight);
 
-// The current role number (1..9) and login state as the main window holds
-// them; read mode and logged out while there is no main window.
+// Names from the catalog: role 1..9, phase 1..6, right 0..17; empty outside.
+QString gRoleName(int aRoleNumber);
+QString gPhaseName(int aPhase);
+QString gAccessRightName(int aRight);
+
+// The current role number (1..9), login state and read-only mode of the
+// open project.
 int gCurrentRoleNumber();
 bool gIsUserLoggedIn();
 bool gIsProjectReadOnly();

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -102,6 +104,31 @@ TEST_F(MessageDlg, LongMessageNeverGrowsBeyondTheWorkAreaRule)
     gCfgMgr().MessageBoxMaximumWidth = 640;
     TfrmMessageDlg narrow(Request(longLine, mtInformation, {mbOK}, mbOK), nullptr, QRect(0, 0, 1920, 1080));
     EXPECT_LE(narrow.width(), 640);
+}
+
+// A short message fits its box whole: no scroll bar, and the label has the
+// height its text needs at the width it got, product line included.
+TEST_F(MessageDlg, ShortMessageFitsWithoutScrollBarAndKeepsTheProductLine)
+{
+    for (const QString &text : {QStringLiteral("Language File could not be loaded!"), QStringLiteral("OK"),
+                                QStringLiteral("Zeile eins\r\nZeile zwei\r\nZeile drei")}) {
+        SCOPED_TRACE(text.toStdString());
+        TfrmMessageDlg dlg(Request(text, mtError, {mbOK}, mbOK), nullptr, QRect(0, 0, 1920, 1080));
+        dlg.show();
+        QApplication::processEvents();
+        auto *scroll = dlg.findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        QLabel *label = dlg.findChild<QLabel *>(QStringLiteral("lblMessage"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_GE(scroll->viewport()->height(), label->heightForWidth(label->width()));
+        // A box for a few words stays small.
+        EXPECT_LT(dlg.height(), 300);
+        EXPECT_LT(dlg.width(), 900);
+        dlg.close();
+    }
 }
 
 TEST_F(MessageDlg, ShowsCatalogCaptionsEscapedTextAndBoldPair)

@@ -1,6 +1,6 @@
 // The window base class every window of the program derives from.
 #include "qelcomponents/src/QELGlobalFont.h"
-#include "src/shell/FKALVORAAbs.h"
+#include "src/common/FKALVORAAbs.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -2,11 +2,13 @@
 // status bar, and the discard-close after an unrecoverable error.
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
-#include "src/Configurator/KVRegistry.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/Configurator/KVRegistry.h"
+#include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
 #include "src/shell/FKALVORAMain.h"
 #include "src/shell/FSplash.h"
+#include "src/users/KVAccessRights.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 #include "tests/support/KVTestEnv.h"
@@ -129,12 +131,12 @@ TEST_F(MainWindow, CommandsStartInTheNoProjectState)
         EXPECT_FALSE(main.Command(QString::fromLatin1(hidden))->isVisible()) << hidden;
     EXPECT_TRUE(main.Command(QStringLiteral("actRoleReadOnly"))->isChecked());
     EXPECT_TRUE(main.Command(QStringLiteral("actPhaseAll"))->isChecked());
-    EXPECT_EQ(main.State().CurrentRole, 8);
-    EXPECT_EQ(main.State().RoleMask, 128);
-    EXPECT_EQ(main.State().CurrentPhase, 5);
-    EXPECT_EQ(main.RoleName(8), gLoadMessage(8, 100000));
-    EXPECT_EQ(main.AccessRightName(0), gLoadMessage(1, 110000));
-    EXPECT_EQ(main.PhaseName(6), gLoadMessage(6, 90000));
+    EXPECT_EQ(gProject().State().CurrentRole, 8);
+    EXPECT_EQ(gProject().State().RoleMask, 128);
+    EXPECT_EQ(gProject().State().CurrentPhase, 5);
+    EXPECT_EQ(gRoleName(8), gLoadMessage(8, 100000));
+    EXPECT_EQ(gAccessRightName(0), gLoadMessage(1, 110000));
+    EXPECT_EQ(gPhaseName(6), gLoadMessage(6, 90000));
 
     TScriptedDialogs dialogs;
     dialogs.Answer(mrOk);
@@ -151,14 +153,14 @@ TEST_F(MainWindow, CaptionFollowsProjectUserRoleAndReadOnlyMode)
     EXPECT_EQ(main.windowTitle(), title);
     EXPECT_TRUE(main.StatusPanelText(1).isEmpty());
 
-    main.State().ProjectFileName = QStringLiteral("/work/projects/Presse.xlsx");
-    main.State().ProjectFolder = QStringLiteral("/work/projects/");
-    main.State().UserText = QStringLiteral("M. Weber");
-    main.State().CurrentRole = 4;
+    gProject().State().ProjectFileName = QStringLiteral("/work/projects/Presse.xlsx");
+    gProject().State().ProjectFolder = QStringLiteral("/work/projects/");
+    gProject().State().UserText = QStringLiteral("M. Weber");
+    gProject().State().CurrentRole = 4;
     main.SetCaptionandPanels();
     EXPECT_EQ(main.windowTitle(), title + QStringLiteral(" - Presse.xlsx (M. Weber: ") + gLoadMessage(4, 100000) + ")");
     EXPECT_EQ(main.StatusPanelText(0), QStringLiteral("/work/projects/"));
-    main.State().ReadOnlyMode = true;
+    gProject().State().ReadOnlyMode = true;
     main.SetCaptionandPanels();
     EXPECT_TRUE(main.windowTitle().endsWith(gLoadMessage(11, 30000)));
     main.SetGridChangedInGUI(true);
@@ -204,45 +206,45 @@ TEST_F(MainWindow, DiscardCloseRunsOnceAfterTheFailingOperation)
     const QString lock = dir.path() + QStringLiteral("/Presse.xlsx.lock");
     QFile(lock).open(QIODevice::WriteOnly);
     TfrmKALVORAMain main;
-    main.State().ProjectFileName = dir.path() + QStringLiteral("/Presse.xlsx");
-    main.State().LockFileName = lock;
-    main.State().CurrentRole = 1;
-    main.State().RoleMask = 3;
-    main.State().LoggedIn = true;
-    main.State().WorkbookVersion = QStringLiteral("1.4.4.18");
-    main.State().UpdateWhileLoading = true;
-    main.State().WorkbookVersionIsOwn = false;
-    main.State().CurrentPhase = 2;
+    gProject().State().ProjectFileName = dir.path() + QStringLiteral("/Presse.xlsx");
+    gProject().State().LockFileName = lock;
+    gProject().State().CurrentRole = 1;
+    gProject().State().RoleMask = 3;
+    gProject().State().LoggedIn = true;
+    gProject().State().WorkbookVersion = QStringLiteral("1.4.4.18");
+    gProject().State().UpdateWhileLoading = true;
+    gProject().State().WorkbookVersionIsOwn = false;
+    gProject().State().CurrentPhase = 2;
     main.ShowAllFormsInPageControl();
 
     TScriptedDialogs dialogs;
     dialogs.Answer(mrOk);
-    main.RequestProjectCloseAfterError(QStringLiteral("Spalte fehlt"));
-    main.RequestProjectCloseAfterError(QStringLiteral("zweiter Fehler"));
+    gProject().RequestProjectCloseAfterError(QStringLiteral("Spalte fehlt"));
+    gProject().RequestProjectCloseAfterError(QStringLiteral("zweiter Fehler"));
     // Nothing happens inside the failing operation itself.
-    EXPECT_TRUE(main.FatalProjectClosePending());
+    EXPECT_TRUE(gProject().FatalProjectClosePending());
     EXPECT_TRUE(dialogs.Shown().isEmpty());
     QCoreApplication::processEvents();
 
     EXPECT_EQ(dialogs.OnlyText(), QStringLiteral("Spalte fehlt\r\n\r\n") + gLoadMessage(7410, 30000));
-    EXPECT_FALSE(main.FatalProjectClosePending());
+    EXPECT_FALSE(gProject().FatalProjectClosePending());
     EXPECT_FALSE(QFile::exists(lock));
-    EXPECT_TRUE(main.State().ProjectFileName.isEmpty());
-    EXPECT_EQ(main.State().CurrentRole, 8);
-    EXPECT_EQ(main.State().RoleMask, 128);
-    EXPECT_FALSE(main.State().LoggedIn);
-    EXPECT_EQ(main.State().UserText, gLoadMessage(17013, 0));
+    EXPECT_TRUE(gProject().State().ProjectFileName.isEmpty());
+    EXPECT_EQ(gProject().State().CurrentRole, 8);
+    EXPECT_EQ(gProject().State().RoleMask, 128);
+    EXPECT_FALSE(gProject().State().LoggedIn);
+    EXPECT_EQ(gProject().State().UserText, gLoadMessage(17013, 0));
     // Nothing of the closed workbook carries over to the next one.
-    EXPECT_TRUE(main.State().WorkbookVersion.isEmpty());
-    EXPECT_FALSE(main.State().UpdateWhileLoading);
-    EXPECT_TRUE(main.State().WorkbookVersionIsOwn);
-    EXPECT_EQ(main.State().CurrentPhase, 2);
+    EXPECT_TRUE(gProject().State().WorkbookVersion.isEmpty());
+    EXPECT_FALSE(gProject().State().UpdateWhileLoading);
+    EXPECT_TRUE(gProject().State().WorkbookVersionIsOwn);
+    EXPECT_EQ(gProject().State().CurrentPhase, 2);
     EXPECT_EQ(main.Command(QStringLiteral("actExtrasLogin"))->text(), gLoadMessage(17011, 0));
     EXPECT_TRUE(main.StartPageVisible());
 
     // Once it has run, a new error may close again.
     dialogs.Answer(mrOk);
-    main.RequestProjectCloseAfterError(QString());
+    gProject().RequestProjectCloseAfterError(QString());
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.Shown().last().Text, gLoadMessage(7410, 30000));
 }
@@ -253,7 +255,7 @@ TEST_F(MainWindow, FatalErrorAbortsTheOperationAndRequestsTheClose)
     TScriptedDialogs dialogs;
     dialogs.Answer(mrOk);
     EXPECT_THROW(gFatalProjectError(QStringLiteral("Rahmen fehlt")), EAbort);
-    EXPECT_TRUE(main.FatalProjectClosePending());
+    EXPECT_TRUE(gProject().FatalProjectClosePending());
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.OnlyText().startsWith(QStringLiteral("Rahmen fehlt\r\n\r\n")));
 }

@@ -62,6 +62,27 @@ TEST_F(Startup, LanguageSetupWritesDefaultsAndUsesTheStoredLibrary)
     EXPECT_EQ(gLoadMessage(4, 0), QStringLiteral("KALVORA EN"));
 }
 
+// Without the sheet protection password the installation is broken: sheets
+// would be protected with an empty password that anyone can lift.
+TEST_F(Startup, InstallationWithoutSheetPasswordIsReportedAsBroken)
+{
+    const QString listed = QStringLiteral("KALVORA_Install.ini: [Secrets] SheetProtectionPassword\r\n");
+    for (const QByteArray &ini : {QByteArray(), QByteArray("[Secrets]\nOptionFileKey=k\n"),
+                                  QByteArray("[Secrets]\nSheetProtectionPassword=\n")}) {
+        SCOPED_TRACE(ini.toStdString());
+        if (!ini.isEmpty())
+            Touch(QStringLiteral("KALVORA_Install.ini"), ini);
+        TScriptedDialogs dialogs;
+        dialogs.Answer(mrOk);
+        EXPECT_FALSE(gCheckInstallSettings());
+        ASSERT_EQ(dialogs.Shown().size(), 1);
+        EXPECT_EQ(dialogs.Shown()[0].Type, mtError);
+        EXPECT_EQ(dialogs.Shown()[0].Text, gStartErrorText() + listed);
+    }
+    Touch(QStringLiteral("KALVORA_Install.ini"), "[Secrets]\nSheetProtectionPassword=geheim\n");
+    EXPECT_TRUE(gCheckInstallSettings()); // no box: none is scripted
+}
+
 TEST_F(Startup, MissingProjectTextLibraryIsReported)
 {
     TScriptedDialogs dialogs;

@@ -7,6 +7,7 @@
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/history/EProjectHistory.h"
+#include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
 #include "src/shell/FKALVORAMain.h"
 #include "src/users/KVAccessRights.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         FMain = std::make_unique<TfrmKALVORAMain>();
-        FMain->State().CurrentRole = 2;
+        gProject().State().CurrentRole = 2;
         FTable = std::make_unique<TfrmProbeTable>();
         // Rows: R1 unlocked, R2 locked, user row, free row.
         FTable->SetSheet(gProbeSheet({{"R1", "Plausibilität", "o", "", "", ""},
@@ -85,7 +86,7 @@ TEST_F(TableEditing, EditorOfEachCell)
         EXPECT_EQ(Editor(c.Col, c.Row, c.Rights), c.Expected) << c.Why;
 
     // The read-only role edits no comment at all.
-    FMain->State().CurrentRole = 8;
+    gProject().State().CurrentRole = 8;
     EXPECT_EQ(Editor(cComment, 1, 0), eedNone);
 }
 
@@ -150,7 +151,7 @@ TEST_F(TableEditing, WritesMarkTheTableChangedOnlyWhenTextChanges)
 
 TEST_F(TableEditing, ChangedIndicatorOfTheActiveTable)
 {
-    FMain->State().ProjectFileName = QStringLiteral("/p/Presse.xlsx");
+    gProject().State().ProjectFileName = QStringLiteral("/p/Presse.xlsx");
     FTable->EnterForm(FTable.get());
     EXPECT_EQ(gActiveTable(), FTable.get());
     EXPECT_EQ(FMain->StatusPanelText(1), gLoadMessage(7, 30000));
@@ -249,7 +250,7 @@ TEST_F(TableEditing, DeleteClearsDateCellsOnlyForALoggedInEditor)
     };
     EXPECT_FALSE(pressDelete(Qt::NoModifier)); // nobody logged in
     EXPECT_EQ(FTable->GetCell(6, 1), QStringLiteral("01.02.2026"));
-    FMain->State().LoggedIn = true;
+    gProject().State().LoggedIn = true;
     EXPECT_TRUE(pressDelete(Qt::NoModifier));
     EXPECT_TRUE(FTable->GetCell(6, 1).isEmpty());
     EXPECT_TRUE(FTable->UndoRedo().CanUndo());
@@ -274,12 +275,12 @@ TEST_F(TableEditing, ReferenceJumpFindsTheTabOrReportsAMissingSheet)
     FTable->JumpToTab(FTable.get(), cName, 1);
     EXPECT_EQ(dialogs.OnlyText(), gLoadMessage(12, 50000, {QStringLiteral("Stückliste")}));
 
-    FMain->State().ProjectFileName = QStringLiteral("/p/Presse.xlsx");
-    FMain->Workbook().AddSheet("Stückliste");
+    gProject().State().ProjectFileName = QStringLiteral("/p/Presse.xlsx");
+    gProject().Workbook().AddSheet("Stückliste");
     FTable->JumpToTab(FTable.get(), cName, 1);
     EXPECT_EQ(FMain->PageControl()->currentIndex(), 12);
     EXPECT_EQ(FMain->PageControl()->tabText(12), QStringLiteral("Stückliste"));
-    EXPECT_EQ(FMain->State().PageBeforeJump, 1);
+    EXPECT_EQ(gProject().State().PageBeforeJump, 1);
 }
 
 TEST_F(TableEditing, TableWindowLivesOnItsTabSheetAndClearsToOneCell)

@@ -3,8 +3,8 @@
 #include "platform/grid/TKVGridStore.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/FKALVORAMain.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 #include "tests/support/KVTestEnv.h"
@@ -20,12 +20,7 @@ protected:
     TInstalledProgram FProgram;
     void SetUp() override
     {
-        FMain = std::make_unique<TfrmKALVORAMain>();
-        FMain->State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
-    }
-    void TearDown() override
-    {
-        FMain.reset();
+        gProject().State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
     }
     // Opens a sheet that must fail; returns the boxes the user saw once the
     // discard-close has run.
@@ -35,17 +30,16 @@ protected:
         for (int i = 0; i < aBoxes; ++i)
             dialogs.Answer(mrOk);
         EXPECT_THROW(aTable.OpenTable(&aTable), EAbort);
-        EXPECT_TRUE(FMain->FatalProjectClosePending());
+        EXPECT_TRUE(gProject().FatalProjectClosePending());
         QCoreApplication::processEvents();
-        EXPECT_FALSE(FMain->FatalProjectClosePending());
-        EXPECT_TRUE(FMain->State().ProjectFileName.isEmpty()); // the project is closed
+        EXPECT_FALSE(gProject().FatalProjectClosePending());
+        EXPECT_TRUE(gProject().State().ProjectFileName.isEmpty()); // the project is closed
         return dialogs.Shown();
     }
     QString Closed(const QString &aMessage) const
     {
         return aMessage + QStringLiteral("\r\n\r\n") + gLoadMessage(7410, 30000);
     }
-    std::unique_ptr<TfrmKALVORAMain> FMain;
 };
 
 } // namespace
@@ -140,7 +134,7 @@ TEST_F(TableFrame, StructuralColumnErrorsCloseTheProjectWithTheirMessage)
         {{"Nr", "Bezeichnung", "Sperre", "Bezeichnung ", "Kommentar", "Kommentar Prüfer"}, 2, "Bezeichnung"},
     };
     for (const auto &c : cases) {
-        FMain->State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
+        gProject().State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
         TfrmProbeTable t;
         auto sheet = gProbeSheet({{"R1", "x"}});
         sheet[2] = c.Title;
@@ -165,7 +159,7 @@ TEST_F(TableFrame, FaultyColumnDefinitionsAreProgrammingErrors)
         {[](TfrmProbeTable &t) { t.FColumnArr[5].Index = nullptr; }, 4, "Kommentar Prüfer"},
     };
     for (const auto &c : cases) {
-        FMain->State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
+        gProject().State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
         TfrmProbeTable t;
         t.SetSheet(gProbeSheet({{"R1", "x"}}));
         c.Break(t);
@@ -206,7 +200,7 @@ TEST_F(TableFrame, IdentifierCheckOnLoad)
          [] { return gLoadMessage(15, 50000, {QStringLiteral("A3 Maßnahmen"), QStringLiteral("R0"), 4}); }},
     };
     for (const auto &c : cases) {
-        FMain->State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
+        gProject().State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
         TfrmProbeTable t;
         t.SetSheet(gProbeSheet(c.Rows));
         const auto shown = OpenFailing(t, 1);
@@ -215,7 +209,7 @@ TEST_F(TableFrame, IdentifierCheckOnLoad)
     }
 
     // An extra header row must have an empty number cell.
-    FMain->State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
+    gProject().State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
     TfrmProbeTable t;
     t.FRowFirstX = 2;
     t.SetSheet(gProbeSheet({{"R9", "Kopfzeile"}, {"R1", "a"}}));

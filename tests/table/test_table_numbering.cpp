@@ -4,7 +4,6 @@
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/FKALVORAMain.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 #include "tests/support/KVTestEnv.h"
@@ -21,11 +20,6 @@ protected:
     void SetUp() override
     {
         gCfgMgr().CheckTableIdentifierOnLoad = false;
-        FMain = std::make_unique<TfrmKALVORAMain>();
-    }
-    void TearDown() override
-    {
-        FMain.reset();
     }
     std::unique_ptr<TfrmProbeTable> Open(const std::vector<QStringList> &aRows)
     {
@@ -47,7 +41,6 @@ protected:
         text.chop(suffix.size());
         return text;
     }
-    std::unique_ptr<TfrmKALVORAMain> FMain;
 };
 
 } // namespace

@@ -5,12 +5,13 @@
 #include "platform/workbook/KVXlsFile.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "src/common/KVInstallSettings.h"
+#include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/FKALVORAMain.h"
 #include "src/table/KVFormatVersion.h"
 #include "src/table/KVProjectLanguage.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
+#include "tests/support/KVTempProgram.h"
 #include "tests/table/KVProbeTable.h"
 
 #include <QApplication>
@@ -41,16 +42,14 @@ protected:
     TInstalledProgram FProgram;
     void SetUp() override
     {
-        FMain = std::make_unique<TfrmKALVORAMain>();
-        FMain->State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
+        gProject().State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
     }
     void TearDown() override
     {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
-        FMain.reset();
     }
-    // Writes the rows as a worksheet of the main window's workbook.
+    // Writes the rows as a worksheet of the project workbook.
     void WriteSheet(const QString &aName, const std::vector<QStringList> &aRows)
     {
         TKVGridStore grid(1, 1);
@@ -62,7 +61,7 @@ protected:
         for (int r = 0; r < int(aRows.size()); ++r)
             for (int c = 0; c < int(aRows[r].size()); ++c)
                 grid.SetCellsEx(c, r, aRows[r][c]);
-        TXlsFile &book = FMain->Workbook();
+        TXlsFile &book = gProject().Workbook();
         if (book.FindSheet(aName.toStdString()) == 0)
             book.AddSheet(aName.toStdString());
         book.SetActiveSheetByName(aName.toStdString());
@@ -71,7 +70,7 @@ protected:
     // Text of a cell of a worksheet (sheet row and column from 0).
     QString SheetCell(const QString &aName, int aRow, int aCol)
     {
-        TXlsFile &book = FMain->Workbook();
+        TXlsFile &book = gProject().Workbook();
         book.SetActiveSheetByName(aName.toStdString());
         const TXlsSheetContent content = book.ReadActiveSheet();
         for (const TXlsRow &row : content.Rows)
@@ -105,7 +104,6 @@ protected:
                 {"P3", "Formatversion:", aVersion},
                 {"$$$$", "", ""}};
     }
-    std::unique_ptr<TfrmKALVORAMain> FMain;
 };
 
 } // namespace
@@ -125,8 +123,8 @@ TEST_F(TableWorkbook, ImportScanEditExportKeepsTheSheetAndTheView)
     EXPECT_EQ(SheetCell(QStringLiteral("A3 Maßnahmen"), 4, 1), QStringLiteral("Diagnose des Schützes K2"));
     EXPECT_EQ(SheetCell(QStringLiteral("A3 Maßnahmen"), 0, 0), QStringLiteral("Maßnahmen gegen Fehler im Anwenderprogramm"));
     // The sheet shows every row; the window keeps what it hid.
-    FMain->Workbook().SetActiveSheetByName("A3 Maßnahmen");
-    for (const TXlsRow &row : FMain->Workbook().ReadActiveSheet().Rows)
+    gProject().Workbook().SetActiveSheetByName("A3 Maßnahmen");
+    for (const TXlsRow &row : gProject().Workbook().ReadActiveSheet().Rows)
         EXPECT_FALSE(row.Hidden) << row.Row;
     EXPECT_TRUE(t.Grid().IsSuppressedRow(0));
     EXPECT_TRUE(t.Grid().IsSuppressedRow(1));
@@ -179,13 +177,23 @@ TEST_F(TableWorkbook, PersonsSheetMustBeProtected)
               gLoadMessage(65, 50000, {QStringLiteral("Person")}));
     EXPECT_FALSE(gSheetProtectionPassword().isEmpty());
     // The project was closed; open it again.
-    FMain->State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
+    gProject().State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
     WriteSheet(QStringLiteral("Person"), gProbeSheet({{"R1", "Weber"}}));
     WriteSheet(QStringLiteral("A3 Maßnahmen"), gProbeSheet({{"R1", "a"}}));
     t.SetWorksheetProtection(QStringLiteral("Person"));
     t.CheckWorksheetProtection(QStringLiteral("Person")); // no box: protected now
     // The active sheet is kept.
-    EXPECT_EQ(FMain->Workbook().ActiveSheetByName(), "A3 Maßnahmen");
+    EXPECT_EQ(gProject().Workbook().ActiveSheetByName(), "A3 Maßnahmen");
+}
+
+TEST_F(TableWorkbook, NoSheetIsProtectedWithoutAPassword)
+{
+    WriteSheet(QStringLiteral("Person"), gProbeSheet({{"R1", "Weber"}}));
+    TfrmNamedProbe t(QStringLiteral("Person"));
+    TTempProgram broken; // an installation without its settings file
+    EXPECT_THROW(t.SetWorksheetProtection(QStringLiteral("Person")), EKVError);
+    gProject().Workbook().SetActiveSheetByName("Person");
+    EXPECT_FALSE(gProject().Workbook().IsSheetProtected());
 }
 
 TEST_F(TableWorkbook, VersionCheckClassifiesTheWorkbook)
@@ -207,8 +215,8 @@ TEST_F(TableWorkbook, VersionCheckClassifiesTheWorkbook)
         if (c.Warning)
             dialogs.Answer(mrOk);
         project.CheckWorkbookVersion(&project);
-        EXPECT_EQ(FMain->State().UpdateWhileLoading, c.Update) << c.Version.toStdString();
-        EXPECT_EQ(FMain->State().WorkbookVersionIsOwn, c.Warning == 0);
+        EXPECT_EQ(gProject().State().UpdateWhileLoading, c.Update) << c.Version.toStdString();
+        EXPECT_EQ(gProject().State().WorkbookVersionIsOwn, c.Warning == 0);
         if (c.Warning) {
             ASSERT_EQ(dialogs.Shown().size(), 1);
             EXPECT_EQ(dialogs.Shown()[0].Type, mtWarning);
@@ -236,7 +244,7 @@ TEST_F(TableWorkbook, OlderProjectSheetGetsTheLanguageRowBelowItsTitle)
     // Steps 30-32: "P0" right below the title row, with label and language.
     EXPECT_EQ(project.SheetRow(3), (QStringList{"P0", "Projektdateisprache:", "DE"}));
     EXPECT_EQ(project.SheetRow(4), (QStringList{"P1", "Projekt:", "Presse 4"}));
-    EXPECT_TRUE(FMain->State().TablesUpdatedWhileLoading);
+    EXPECT_TRUE(gProject().State().TablesUpdatedWhileLoading);
 }
 
 TEST_F(TableWorkbook, EveryTableOfAnOlderWorkbookIsMarkedChangedAndTheVersionRewritten)
@@ -249,7 +257,10 @@ TEST_F(TableWorkbook, EveryTableOfAnOlderWorkbookIsMarkedChangedAndTheVersionRew
                           {QStringLiteral("_Bezeichnung"), &project.FColName, true},
                           {QStringLiteral("_Text"), &project.FColComment, false}};
     project.FHasLock = project.FHasVeri = false;
-    FMain->TabSheet(0)->SetOperatorWindow(&project);
+    // The project sheet is the table of the project's first page.
+    TQELAdvTabSheet page(QStringLiteral("tbsProject"), QStringLiteral("Projekt"));
+    gProject().SetPages({&page});
+    page.SetOperatorWindow(&project);
     project.ImportTable(&project);
     {
         TScriptedDialogs dialogs;
@@ -264,15 +275,15 @@ TEST_F(TableWorkbook, EveryTableOfAnOlderWorkbookIsMarkedChangedAndTheVersionRew
     EXPECT_TRUE(measures.GetGridChanged()); // no step for 1.4.4.18, still changed
     EXPECT_TRUE(project.GetGridChanged());
     EXPECT_EQ(project.SheetRow(4).value(2), gProgramFormatVersion());
-    FMain->TabSheet(0)->SetOperatorWindow(nullptr);
+    page.SetOperatorWindow(nullptr);
 }
 
 TEST_F(TableWorkbook, UpdateStepsOfOneSheetInOrder)
 {
     // The matrix of version 0.8.0.4 switches ON to OFF after an SF cell and
     // before a TF cell.
-    FMain->State().WorkbookVersion = QStringLiteral("0.8.0.4");
-    FMain->State().UpdateWhileLoading = true;
+    gProject().State().WorkbookVersion = QStringLiteral("0.8.0.4");
+    gProject().State().UpdateWhileLoading = true;
     TfrmNamedProbe matrix(QStringLiteral("B4 Matrix C+E"));
     matrix.FCharRow = {QStringLiteral("C")};
     matrix.SetSheet({{"€€€€", "", "", "", ""},
@@ -287,7 +298,7 @@ TEST_F(TableWorkbook, UpdateStepsOfOneSheetInOrder)
     EXPECT_EQ(matrix.Grid().Colors(4, 2), clNone);
 
     // Version 0.7.2.3 of the same sheet: a missing column stops the update.
-    FMain->State().WorkbookVersion = QStringLiteral("0.7.2.3");
+    gProject().State().WorkbookVersion = QStringLiteral("0.7.2.3");
     TfrmNamedProbe old(QStringLiteral("B4 Matrix C+E"));
     old.SetSheet({{"€€€€", ""}, {"_Nr", "_SF_(Prio)"}, {"$$$$", ""}});
     EXPECT_EQ(FatalMessage([&] { old.UpdateTable(&old); }),
@@ -298,8 +309,8 @@ TEST_F(TableWorkbook, UpdateStepsOfOneSheetInOrder)
 
 TEST_F(TableWorkbook, SplitAndRenameSteps)
 {
-    FMain->State().WorkbookVersion = QStringLiteral("0.7.2.3");
-    FMain->State().UpdateWhileLoading = true;
+    gProject().State().WorkbookVersion = QStringLiteral("0.7.2.3");
+    gProject().State().UpdateWhileLoading = true;
     TfrmNamedProbe matrix(QStringLiteral("B4 Matrix C+E"));
     matrix.FCharRow = {QStringLiteral("C")};
     matrix.SetSheet({{"€€€€", "", ""},
@@ -339,8 +350,8 @@ TEST_F(TableWorkbook, FailedExportKeepsTheViewAndClosesTheProject)
     t.Grid().ContractNode(t.RealRow(1));
     t.MyGridSuppressRow(3);
     const std::vector<int> suppressed = t.Grid().SuppressedRows();
-    FMain->Workbook().SetActiveSheetByName("A3 Maßnahmen");
-    FMain->Workbook().RenameActiveSheet("A3 umbenannt"); // the table's sheet is gone
+    gProject().Workbook().SetActiveSheetByName("A3 Maßnahmen");
+    gProject().Workbook().RenameActiveSheet("A3 umbenannt"); // the table's sheet is gone
     EXPECT_EQ(FatalMessage([&] { t.ExportTable(&t); }),
               gLoadMessage(35, 50000, {QStringLiteral("/projekte/Presse.xlsx"), QStringLiteral("A3 Maßnahmen")}));
     EXPECT_EQ(t.Grid().SuppressedRows(), suppressed);

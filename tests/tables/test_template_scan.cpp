@@ -1,11 +1,13 @@
-// Every sheet of the shipped template workbooks, loaded into a table window
-// whose column and row arrays are filled from the table definitions, passes
-// the table model's frame, column and identifier scan without any message.
+// Every sheet of the shipped template workbooks, opened through the project
+// object into a table window on a page of a plain host widget (no main
+// window exists), whose column and row arrays are filled from the table
+// definitions, passes the table model's frame, column and identifier scan
+// without any message.
 #include "TemplateTestSupport.h"
 
 #include "platform/grid/TKVGridStore.h"
-#include "platform/workbook/KVGridExcelIO.h"
-#include "platform/workbook/KVXlsFile.h"
+#include "qelcomponents/src/QELAdvTabSheet.h"
+#include "src/project/KVProject.h"
 #include "src/table/FMaster.h"
 #include "src/table/KVTableDefinitions.h"
 #include "tests/support/KVInstalledProgram.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -25,8 +29,8 @@ namespace {
 class TfrmDefinedTable : public TfrmMasterTable {
 public:
     TfrmDefinedTable(const TKVTableDef &aDef, const TKVTextLibrary &aTexts, int aOffset,
-                     const TKVTextLibrary &aMessages)
-        : TfrmMasterTable(nullptr, nullptr, nullptr), FDef(aDef)
+                     const TKVTextLibrary &aMessages, TQELAdvTabSheet *aPage)
+        : TfrmMasterTable(nullptr, aPage, aPage), FDef(aDef)
     {
         const std::map<std::string, int *> fields = {
             {"FColNr", &FColNr},           {"FColName", &FColName},       {"FColActive", &FColActive},
@@ -99,17 +103,35 @@ TEST_P(TemplateScan, EverySheetPassesTheTableModelScanWithoutMessage)
     const int offset = lang == "DE" ? 10000 : 20000;
     const TKVTextLibrary texts = kvtpl::SourceLibrary("KV_Template.kvt");
     const TKVTextLibrary messages = kvtpl::SourceLibrary("KV_Language_" + lang + ".kvt");
-    TXlsFile wb;
-    ASSERT_NO_THROW(wb.Open(kvtpl::InstalledTemplate(lang).toStdString()));
-    for (const TKVTableDef &d : gTableDefinitions()) {
+    TKVProject &project = gProject();
+    ASSERT_NO_THROW(project.OpenWorkbook(kvtpl::InstalledTemplate(lang)));
+    EXPECT_EQ(project.LanguageOffset(), offset);
+    EXPECT_EQ(project.FileName(), QFileInfo(kvtpl::InstalledTemplate(lang)).absoluteFilePath());
+
+    // Any widget can host the pages the tables work on.
+    QWidget host;
+    QList<TQELAdvTabSheet *> pages;
+    for (const TKVTableDef &d : gTableDefinitions())
+        pages << new TQELAdvTabSheet(QString::fromLatin1(d.Key), QString::fromLatin1(d.Key), &host);
+    project.SetPages(pages);
+    std::vector<std::unique_ptr<TfrmDefinedTable>> tables;
+    for (int i = 0; i < int(gTableDefinitions().size()); ++i)
+        tables.push_back(std::make_unique<TfrmDefinedTable>(gTableDefinitions()[std::size_t(i)], texts, offset,
+                                                             messages, pages[i]));
+    ASSERT_EQ(project.Tables().size(), qsizetype(tables.size()));
+
+    for (int i = 0; i < int(tables.size()); ++i) {
+        const TKVTableDef &d = gTableDefinitions()[std::size_t(i)];
         SCOPED_TRACE(d.Key);
-        TfrmDefinedTable table(d, texts, offset, messages);
-        wb.SetActiveSheetByName(table.WorksheetName().toStdString());
-        TAdvGridExcelImport(table.Grid(), wb).ImportActiveSheet();
+        TfrmDefinedTable &table = *tables[std::size_t(i)];
+        EXPECT_EQ(project.Table(i), &table); // the tables in page order
+        EXPECT_TRUE(project.WorksheetNames().contains(table.WorksheetName()));
 
         TScriptedDialogs dialogs;
+        EXPECT_NO_THROW(table.ImportTable(&table));
         EXPECT_NO_THROW(table.OpenTable(&table));
         EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().value(0).Text.toStdString();
+        EXPECT_FALSE(project.FatalProjectClosePending());
 
         // The scan found every defined column at its place in the sheet.
         for (std::size_t c = 0; c < d.Columns.size(); ++c)

@@ -1,4 +1,4 @@
-#include "src/shell/FKALVORAAbs.h"
+#include "src/common/FKALVORAAbs.h"
 
 #include "qelcomponents/src/QELGlobalFont.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"

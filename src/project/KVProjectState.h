@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// What the shell knows about the open project and the user; one instance,
-// owned by the main window.
-struct TKVShellState {
+// What is known about the open project and the user working on it: file
+// names, read-only mode, the workbook's format version, role, phase, login.
+struct TKVProjectState {
     QString ProjectFileName;   // full path of the open workbook, empty when none
     QString ProjectFolder;     // its folder, with trailing separator
     QString BackupFileName;

@@ -1,0 +1,196 @@
+#include "src/project/KVProject.h"
+
+#include "platform/workbook/KVXlsFile.h"
+#include "qelcomponents/src/QELAdvTabSheet.h"
+#include "src/common/KVGlobalFunc.h"
+#include "src/common/KVSingleton.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVMessages.h"
+#include "src/table/FKALVORATableAbs.h"
+#include "src/table/KVProjectLanguage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaMethod>
+
+namespace {
+TKVSingleton<TKVProject> gProjectInstance("gProject");
+} // namespace
+
+TKVProject &gProject() { return gProjectInstance.Get(); }
+void gFinalizeProject() { gProjectInstance.Finalize(); }
+
+QString gProjectFileName() { return gProject().FileName(); }
+
+void gFatalProjectError(const QString &aMessage)
+{
+    gProject().RequestProjectCloseAfterError(aMessage);
+    throw EAbort();
+}
+
+TKVProject::TKVProject() : FWorkbook(std::make_unique<TXlsFile>())
+{
+    FState.UserText = gLoadMessage(17013, 0);
+}
+
+TKVProject::~TKVProject() = default;
+
+// ----- Workbook ------------------------------------------------------------
+
+void TKVProject::NewWorkbook() { FWorkbook = std::make_unique<TXlsFile>(); }
+
+void TKVProject::OpenWorkbook(const QString &aFile)
+{
+    auto book = std::make_unique<TXlsFile>();
+    book->Open(QDir::toNativeSeparators(aFile).toStdString());
+    FWorkbook = std::move(book);
+    const QFileInfo info(aFile);
+    FState.ProjectFileName = info.absoluteFilePath();
+    FState.ProjectFolder = QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/'));
+    SetLanguageOffset(gProjectLanguageOffsetOf(*FWorkbook));
+}
+
+QStringList TKVProject::WorksheetNames() const
+{
+    QStringList names;
+    if (IsOpen())
+        for (int i = 1; i <= FWorkbook->SheetCount(); ++i)
+            names << QString::fromStdString(FWorkbook->SheetName(i));
+    return names;
+}
+
+int TKVProject::LanguageOffset() const { return gGetProjectLanguageOffset(); }
+
+void TKVProject::SetLanguageOffset(int aOffset) { gSetProjectLanguageOffset(aOffset); }
+
+// ----- Pages and tables ------------------------------------------------------------
+
+void TKVProject::SetPages(const QList<TQELAdvTabSheet *> &aPages)
+{
+    FPages.clear();
+    for (TQELAdvTabSheet *p : aPages)
+        FPages.append(p);
+    FCurrentPage = FPages.isEmpty() ? -1 : 0;
+}
+
+TQELAdvTabSheet *TKVProject::Page(int aIndex) const
+{
+    return aIndex >= 0 && aIndex < FPages.size() ? FPages.at(aIndex).data() : nullptr;
+}
+
+int TKVProject::PageIndexOf(const TQELAdvTabSheet *aPage) const
+{
+    for (int i = 0; aPage && i < FPages.size(); ++i)
+        if (FPages.at(i) == aPage)
+            return i;
+    return -1;
+}
+
+int TKVProject::PageIndexOfName(const QString &aName) const
+{
+    for (int i = 0; i < FPages.size(); ++i)
+        if (FPages.at(i) && FPages.at(i)->objectName() == aName)
+            return i;
+    return -1;
+}
+
+TFormKALVORATableAbs *TKVProject::Table(int aIndex) const
+{
+    const TQELAdvTabSheet *page = Page(aIndex);
+    return page ? qobject_cast<TFormKALVORATableAbs *>(page->OperatorWindow()) : nullptr;
+}
+
+TFormKALVORATableAbs *TKVProject::PersonsTable() const { return FPersonsTable; }
+void TKVProject::SetPersonsTable(TFormKALVORATableAbs *aTable) { FPersonsTable = aTable; }
+TFormKALVORATableAbs *TKVProject::DocumentsTable() const { return FDocumentsTable; }
+void TKVProject::SetDocumentsTable(TFormKALVORATableAbs *aTable) { FDocumentsTable = aTable; }
+
+QList<TFormKALVORATableAbs *> TKVProject::Tables() const
+{
+    QList<TFormKALVORATableAbs *> tables;
+    for (int i = 0; i < FPages.size(); ++i)
+        if (TFormKALVORATableAbs *t = Table(i))
+            tables.append(t);
+    for (TFormKALVORATableAbs *t : {PersonsTable(), DocumentsTable()})
+        if (t && !tables.contains(t))
+            tables.append(t);
+    return tables;
+}
+
+QString TKVProject::CurrentPageCaption() const
+{
+    const TQELAdvTabSheet *page = Page(FCurrentPage);
+    return page ? page->Caption() : QString();
+}
+
+void TKVProject::RequestPage(int aIndex)
+{
+    if (!Page(aIndex))
+        return;
+    if (isSignalConnected(QMetaMethod::fromSignal(&TKVProject::PageRequested)))
+        emit PageRequested(aIndex);
+    else
+        FCurrentPage = aIndex;
+}
+
+// ----- Unrecoverable errors ----------------------------------------------------------
+
+void TKVProject::RequestProjectCloseAfterError(const QString &aMessage)
+{
+    if (FFatalProjectClosePending)
+        return;
+    FFatalProjectErrorMessage = aMessage;
+    FFatalProjectClosePending = true;
+    emit DiscardCloseRequested(aMessage);
+    // Runs once the failing operation has unwound back to the event loop.
+    QMetaObject::invokeMethod(this, [this] { DoFatalProjectClose(); }, Qt::QueuedConnection);
+}
+
+void TKVProject::DoFatalProjectClose()
+{
+    const QString text = FFatalProjectErrorMessage.isEmpty()
+                             ? QString()
+                             : FFatalProjectErrorMessage + QStringLiteral("\r\n\r\n");
+    QString failure;
+    try {
+        Discard();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    FFatalProjectClosePending = false;
+    FFatalProjectErrorMessage.clear();
+    if (failure.isEmpty())
+        gShowError(text + gLoadMessage(7410, 30000));
+    else
+        gShowError(text + gLoadMessage(7412, 30000, {failure}));
+}
+
+void TKVProject::Discard()
+{
+    const QString lockFile = FState.LockFileName;
+    const QString ownerFile = FState.OwnerFileName;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    if (!lockFile.isEmpty())
+        QFile::remove(lockFile);
+    if (!ownerFile.isEmpty())
+        QFile::remove(ownerFile);
+
+    // Everything known about the project goes; only the chosen phase stays.
+    const int phase = FState.CurrentPhase;
+    FState = TKVProjectState();
+    FState.CurrentPhase = phase;
+    FState.UserText = gLoadMessage(17013, 0);
+    gSetActiveTable(nullptr);
+    NewWorkbook();
+    emit Discarded();
+
+    QStringList remaining;
+    for (const QString &f : {lockFile, ownerFile})
+        if (!f.isEmpty() && QFileInfo::exists(f))
+            remaining << QDir::toNativeSeparators(f);
+    if (!remaining.isEmpty())
+        throw EKVError(QStringLiteral("These files could not be deleted:\r\n") + remaining.join(QStringLiteral("\r\n")));
+}
