@@ -2,6 +2,8 @@
 #include "src/settings/KVTextLibrary.h"
 #include "tests/support/KVTestEnv.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -43,7 +45,117 @@ void ExpectSameIdentifiersAndPlaceholders(const TKVTextLibrary &aDe, const TKVTe
     }
 }
 
+struct TMessageNumber {
+    int Number;
+    int Base;
+    bool operator==(const TMessageNumber &) const = default;
+};
+
+QString Describe(const TMessageNumber &aNr)
+{
+    return QStringLiteral("message %1 of base %2").arg(aNr.Number).arg(aNr.Base);
+}
+
+// The list of message numbers in use, kept beside the text libraries.
+QList<TMessageNumber> NumbersInUse()
+{
+    QFile f(kvtest::SourceDir() + QStringLiteral("resources/language/KV_MessageNumbers.txt"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << f.fileName().toStdString();
+    static const QRegularExpression line(QStringLiteral("^(\\d+) (\\d+)$"));
+    QList<TMessageNumber> list;
+    int lineNo = 0;
+    while (!f.atEnd()) {
+        const QString text = QString::fromUtf8(f.readLine()).trimmed();
+        ++lineNo;
+        if (text.isEmpty() || text.startsWith(u'#'))
+            continue;
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch()) {
+            ADD_FAILURE() << "KV_MessageNumbers.txt line " << lineNo << " is not \"number base\": " << text.toStdString();
+            continue;
+        }
+        list.append({m.captured(1).toInt(), m.captured(2).toInt()});
+    }
+    return list;
+}
+
+// Message numbers the code passes as literals to gLoadMessage: "gLoadMessage(46, 30000" and
+// "gLoadMessage(flag ? 6 : 7, 30000". Numbers computed at run time (a variable, a loop
+// counter, a table of numbers handed to a helper) cannot be recognised here.
+QList<TMessageNumber> LiteralMessageNumbers(const QString &aSource)
+{
+    static const QRegularExpression comment(QStringLiteral("//[^\\n]*"));
+    static const QRegularExpression call(QStringLiteral(
+        "\\bgLoadMessage\\s*\\(\\s*(?:(\\d+)|[^,()?]+\\?\\s*(\\d+)\\s*:\\s*(\\d+))\\s*,\\s*(\\d+)\\s*[,)]"));
+    QString code = aSource;
+    code.remove(comment);
+    QList<TMessageNumber> list;
+    for (auto it = call.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int base = m.captured(4).toInt();
+        for (int group : {1, 2, 3})
+            if (!m.captured(group).isEmpty())
+                list.append({m.captured(group).toInt(), base});
+    }
+    return list;
+}
+
 } // namespace
+
+TEST(ShippedTexts, EveryNumberInUseHasTextsInBothLanguagesWithTheSameArguments)
+{
+    const QList<TMessageNumber> numbers = NumbersInUse();
+    ASSERT_GT(numbers.size(), 800);
+    const TKVTextLibrary de = Installed(QStringLiteral("KV_Language_DE.kvt"));
+    const TKVTextLibrary en = Installed(QStringLiteral("KV_Language_EN.kvt"));
+    for (const TMessageNumber &nr : numbers) {
+        const quint32 id = quint32(nr.Number + nr.Base);
+        const QString d = de.Text(id, 32768), e = en.Text(id, 32768);
+        EXPECT_FALSE(d.trimmed().isEmpty()) << "no German text for " << Describe(nr).toStdString();
+        EXPECT_FALSE(e.trimmed().isEmpty()) << "no English text for " << Describe(nr).toStdString();
+        EXPECT_EQ(Placeholders(d).join(u' ').toStdString(), Placeholders(e).join(u' ').toStdString()) << Describe(nr).toStdString();
+    }
+}
+
+TEST(ShippedTexts, SourceScanRecognisesTheLiteralFormsOfALookup)
+{
+    const struct {
+        const char *Code;
+        QList<TMessageNumber> Expected;
+    } cases[] = {
+        {"gShowWarning(gLoadMessage(46, 30000, {file}));", {{46, 30000}}},
+        {"gLoadMessage( 17013 , 0 )", {{17013, 0}}},
+        {"gLoadMessage(\n        2403, 30000,\n        {title, prio})", {{2403, 30000}}},
+        {"gLoadMessage(aChanged ? 6 : 7, 30000)", {{6, 30000}, {7, 30000}}},
+        {"gLoadMessage(aNumber, 30000); gLoadMessage(r + 1, 110000)", {}},
+        {"// gLoadMessage(99, 30000) retired\ngLoadMessage(1, 50000)", {{1, 50000}}},
+        {"x = gLoadMessage(12, 50000) + gLoadMessage(13, 50000, {a});", {{12, 50000}, {13, 50000}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LiteralMessageNumbers(QString::fromUtf8(c.Code)), c.Expected) << c.Code;
+}
+
+TEST(ShippedTexts, EveryLiteralMessageNumberOfTheCodeIsInTheList)
+{
+    const QList<TMessageNumber> list = NumbersInUse();
+    int calls = 0;
+    for (const char *dir : {"src", "qelconfigmanager", "qelcomponents", "qelutils"}) {
+        const QString root = kvtest::SourceDir() + QLatin1String(dir);
+        QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            for (const TMessageNumber &nr : LiteralMessageNumbers(QString::fromUtf8(f.readAll()))) {
+                ++calls;
+                EXPECT_TRUE(list.contains(nr)) << Describe(nr).toStdString() << " used in "
+                                               << f.fileName().mid(kvtest::SourceDir().size()).toStdString()
+                                               << " is not in KV_MessageNumbers.txt";
+            }
+        }
+    }
+    // The scan found the program's lookups at all (a moved folder would pass silently).
+    EXPECT_GT(calls, 40);
+}
 
 TEST(ShippedTexts, MessageLibrariesMatchInBothLanguages)
 {
@@ -52,30 +164,8 @@ TEST(ShippedTexts, MessageLibrariesMatchInBothLanguages)
     ExpectSameIdentifiersAndPlaceholders(de, en);
 }
 
-TEST(ShippedTexts, EveryNumberTheShellAndTheBoxesUseIsThere)
+TEST(ShippedTexts, TextsTakeTheArgumentsTheirCallersPass)
 {
-    struct {
-        int Base;
-        QList<int> Numbers;
-    } required[] = {
-        {0, {3, 4, 17010, 17011, 17012, 17013}},
-        {28000, {0, 100, 101, 133}},
-        {30000, {1, 6, 7, 11, 20, 21, 22, 25, 35, 36, 37, 38, 39, 40, 42, 43, 64, 65, 926, 7400, 7404, 7410, 7412}},
-        {30000, {7720, 7721, 7722, 7723, 7724, 7725, 7726, 7727, 7728, 7731, 7732, 7733, 7734, 7735, 7736, 7737}},
-        {37300, {0, 1, 2}},
-        {60000, {1, 30}},
-        {90000, {1, 2, 3, 4, 5, 6}},
-        {100000, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {110000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
-    };
-    for (const QString &file : {QStringLiteral("KV_Language_DE.kvt"), QStringLiteral("KV_Language_EN.kvt")}) {
-        const TKVTextLibrary lib = Installed(file);
-        for (const auto &r : required)
-            for (int n : r.Numbers)
-                EXPECT_FALSE(lib.Text(quint32(r.Base + n), 32768).isEmpty())
-                    << file.toStdString() << ": message " << n << " of base " << r.Base;
-    }
-    // Arguments the callers pass.
     const TKVTextLibrary de = Installed(QStringLiteral("KV_Language_DE.kvt"));
     EXPECT_EQ(Placeholders(de.Text(28100, 32768)), QStringList{QStringLiteral("%s")});
     EXPECT_EQ(Placeholders(de.Text(28101, 32768)), QStringList{QStringLiteral("%s")});
