@@ -18,6 +18,10 @@ class TModuleParameter;
 // project. It lists the templates and their parameters; every edit goes into
 // the library in memory at once, "Änderungen übernehmen" writes the file and
 // reads it again, and closing with unsaved changes asks first.
+//
+// Use: create it with the opening window as parent, SetFBIniFilename(the
+// library beside the workbook), ShowModal(); afterwards reread the project's
+// list with gReadFBIniFile(folder, false) when the file exists.
 class TfrmModuleManager : public TFormKALVORAAbs {
     Q_OBJECT
 public:
