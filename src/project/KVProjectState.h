@@ -22,6 +22,7 @@ struct TKVProjectState {
     int RoleMask = cRoleMaskReadOnly;
     int CurrentPhase = epExpert;
     bool LoggedIn = false;
+    QString UserName;          // the logged-in user
     bool PasswordPrompt = false;
     QString UserText;
     bool CloseCancelled = false;

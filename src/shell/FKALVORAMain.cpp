@@ -104,6 +104,7 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     CreateMenus();
     CreateToolBar();
     ConnectHandlers();
+    ConnectRolesAndPhases();
     ConnectProject();
 
     TKVProjectState &state = gProject().State();
@@ -111,8 +112,9 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     state.RoleMask = cRoleMaskReadOnly;
     state.CurrentPhase = epExpert;
     state.UserText = gLoadMessage(17013, 0);
-    Command(QStringLiteral("actRoleReadOnly"))->setChecked(true);
-    Command(QStringLiteral("actPhaseAll"))->setChecked(true);
+    CheckUserRole(this, state.CurrentRole);
+    CheckPhaseActions(this, state.CurrentPhase);
+    SetRolesOfUserInGUI(this);
     EnableControls(ectrlsDefault);
 
     // The recent-files submenu must hold exactly its twenty commands.
@@ -399,6 +401,9 @@ void TfrmKALVORAMain::ProjectDiscarded()
 {
     ExitPage = nullptr;
     CloseGUI();
+    // Nobody is logged in any more: read mode only.
+    CheckUserRole(this, gProject().State().CurrentRole);
+    SetRolesOfUserInGUI(this);
     SetCaptionandPanels();
     Command(QStringLiteral("actExtrasLogin"))->setText(gLoadMessage(17011, 0));
     CloseNetCheckWindows();

@@ -50,6 +50,20 @@ public:
     QMenu *Menu(const QString &aName) const;
     QList<QAction *> RecentFileActions() const { return ListRecentFileActions; }
 
+    // --- Roles and phases -----------------------------------------------------
+    // Switches to role aNewRole (1..8): menu caption and check marks, the
+    // user text, the active table's rights, caption and panels, and a fresh
+    // undo buffer in every table of the open project.
+    void SetUserRole(QObject *aSender, int aNewRole);
+    // Checks the role command of aNewRole (1..8) only; other numbers none.
+    void CheckUserRole(QObject *aSender, int aNewRole);
+    // Offers read mode and every role 1..7 the project's role mask holds.
+    void SetRolesOfUserInGUI(QObject *aSender);
+    // Switches to phase aNewPhase (1..6): menu caption and, with a project
+    // open, the tabs whose tables belong to the phase.
+    void SetPhase(QObject *aSender, int aNewPhase);
+    void CheckPhaseActions(QObject *aSender, int aNewPhase);
+
     // --- Tabs ---------------------------------------------------------------
     QTabWidget *PageControl() const { return FPageControl; }
     TQELAdvTabSheet *TabSheet(int aIndex) const;
@@ -76,6 +90,9 @@ private:
     void SetCommandEnabled(QAction *aAction, bool aEnabled);
     void SetStatusPanel(int aPanel, const QString &aText);
     void ConnectProject();
+    void ConnectRolesAndPhases();
+    // The active table shows its edit indication afresh, without an editor.
+    void RefreshActiveTable();
     // The project was discarded: back to the start page with no project.
     void ProjectDiscarded();
     void HelpShellOpen(int aMessage);

@@ -12,6 +12,7 @@
 #include "src/project/KVProject.h"
 #include "src/settings/KVErrorReport.h"
 #include "src/users/KVAccessRights.h"
+#include "src/users/KVRoleLists.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -23,8 +24,6 @@ TFormKALVORATableAbs *gActiveTableInstance = nullptr;
 
 } // namespace
 
-std::function<QStringList()> TFormKALVORATableAbs::gUserNameList;
-std::function<QStringList(int)> TFormKALVORATableAbs::gNameRoleList;
 std::function<void()> TFormKALVORATableAbs::gOnProjectLastChange;
 
 TFormKALVORATableAbs *gActiveTable() { return gActiveTableInstance; }
@@ -416,10 +415,19 @@ QStringList TFormKALVORATableAbs::ProofList(bool aCellEmpty)
     return list;
 }
 
-QStringList TFormKALVORATableAbs::RoleList()
+QStringList TFormKALVORATableAbs::RoleList() { return gUserRolesComboStrings(); }
+
+void TFormKALVORATableAbs::AddUserRolesToComboStrings()
 {
-    QStringList list{QString()};
-    for (int r = 1; r <= 8; ++r)
-        list << gLoadMessage(r, 100000);
-    return list;
+    FGridView->ClearComboString();
+    for (const QString &item : RoleList())
+        FGridView->AddComboString(item);
+}
+
+void TFormKALVORATableAbs::AddNameRoleToComboStrings(int, int, int aNrRolle)
+{
+    const QStringList items = gNameRoleComboStrings(aNrRolle);
+    FGridView->ClearComboString();
+    for (const QString &item : items)
+        FGridView->AddComboString(item);
 }

@@ -314,9 +314,10 @@ public:
     // ----- Editor lists -----
     static QStringList ProofList(bool aCellEmpty);
     static QStringList RoleList();
-    // Names for the name combos; filled by the user management.
-    static std::function<QStringList()> gUserNameList;
-    static std::function<QStringList(int aRole)> gNameRoleList;
+    // The cell editor's list: an empty entry and the names of roles 1-8.
+    void AddUserRolesToComboStrings();
+    // The cell editor's list of users by role (see gNameRoleComboStrings).
+    void AddNameRoleToComboStrings(int aCol, int aRow, int aNrRolle);
 
 protected:
     // Tables that number from 0 (the project sheet); every other from 1.

@@ -10,6 +10,7 @@
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/users/KVAccessRights.h"
+#include "src/users/KVRoleLists.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -136,12 +137,18 @@ void TFormKALVORATableAbs::GridGetEditorProp(int aRealCol, int aRealRow)
     const int col = v.X, row = v.Y;
     QStringList items;
     bool fill = false;
-    auto names = [] { return gUserNameList ? gUserNameList() : QStringList(); };
+    auto names = [] {
+        try {
+            return gTeamNames();
+        } catch (const std::exception &) {
+            return QStringList(); // the name list stays empty; typing still works
+        }
+    };
 
     if (IsRowX(row) && IsAUserCol(col)) {
         switch (UserColKind(col)) {
         case eucName: items = names(); fill = true; break;
-        case eucNameRole: items = gNameRoleList ? gNameRoleList(0) : QStringList(); fill = true; break;
+        case eucNameRole: items = gNameRoleComboStrings(0); fill = true; break;
         case eucRole: items = RoleList(); fill = true; break;
         default: break;
         }

@@ -25,7 +25,14 @@ bool gCheckRight(int aRight)
 
 QString gRoleName(int aRoleNumber)
 {
-    return aRoleNumber >= 1 && aRoleNumber <= cRoleCount ? gLoadMessage(aRoleNumber, 100000) : QString();
+    // Until the message library is loaded the roles keep their German names.
+    static const char *const cBuiltIn[cRoleCount] = {"Projektleiten", "Projektieren", "Inbetriebnehmen",
+                                                     "Validieren",    "Prüfen1",      "Prüfen2",
+                                                     "Superuser",     "Read mode",    "Administrieren"};
+    if (aRoleNumber < 1 || aRoleNumber > cRoleCount)
+        return QString();
+    const QString name = gLoadMessage(aRoleNumber, 100000);
+    return name.isEmpty() ? QString::fromUtf8(cBuiltIn[aRoleNumber - 1]) : name;
 }
 
 QString gPhaseName(int aPhase) { return aPhase >= 1 && aPhase <= cPhaseCount ? gLoadMessage(aPhase, 90000) : QString(); }

@@ -137,7 +137,11 @@ TEST(ShippedTexts, SourceScanRecognisesTheLiteralFormsOfALookup)
 
 TEST(ShippedTexts, EveryLiteralMessageNumberOfTheCodeIsInTheList)
 {
-    const QList<TMessageNumber> list = NumbersInUse();
+    // The library is addressed by number + base, so 70003 of base 0 is the
+    // text listed as 3 of base 70000.
+    QSet<int> listed;
+    for (const TMessageNumber &nr : NumbersInUse())
+        listed.insert(nr.Number + nr.Base);
     int calls = 0;
     for (const char *dir : {"src", "qelconfigmanager", "qelcomponents", "qelutils"}) {
         const QString root = kvtest::SourceDir() + QLatin1String(dir);
@@ -147,7 +151,7 @@ TEST(ShippedTexts, EveryLiteralMessageNumberOfTheCodeIsInTheList)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
             for (const TMessageNumber &nr : LiteralMessageNumbers(QString::fromUtf8(f.readAll()))) {
                 ++calls;
-                EXPECT_TRUE(list.contains(nr)) << Describe(nr).toStdString() << " used in "
+                EXPECT_TRUE(listed.contains(nr.Number + nr.Base)) << Describe(nr).toStdString() << " used in "
                                                << f.fileName().mid(kvtest::SourceDir().size()).toStdString()
                                                << " is not in KV_MessageNumbers.txt";
             }
