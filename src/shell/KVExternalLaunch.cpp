@@ -1,6 +1,8 @@
 #include "src/shell/KVExternalLaunch.h"
 
 #include "src/common/KVGlobalFunc.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVMessages.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -48,11 +50,28 @@ QString gNetCheckProgram()
 #endif
 }
 
-void gStartNetCheck(TNetCheckKind aKind, bool aShowWindow)
+bool gStartNetCheck(TNetCheckKind aKind, bool aShowWindow)
 {
-    // Arguments go as a list, never through a shell, so nothing in them can
-    // change what is run.
-    QProcess::startDetached(gNetCheckProgram(), gNetCheckArguments(aKind, aShowWindow), QString());
+    const QString program = gNetCheckProgram();
+    const QFileInfo info(program);
+    QString reason;
+    if (!info.exists()) {
+        reason = QStringLiteral("The file does not exist.");
+    } else if (!info.isFile() || !info.isExecutable()) {
+        reason = QStringLiteral("The file is not an executable program.");
+    } else {
+        // Arguments go as a list, never through a shell, so nothing in them
+        // can change what is run.
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(gNetCheckArguments(aKind, aShowWindow));
+        process.setWorkingDirectory(gGetProgramFolder());
+        if (process.startDetached())
+            return true;
+        reason = process.errorString();
+    }
+    gShowError(gLoadMessage(69, 30000, {QDir::toNativeSeparators(program), reason}));
+    return false;
 }
 
 void gCloseNetCheckWindow(const QString &aTitle)

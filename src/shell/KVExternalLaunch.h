@@ -17,8 +17,9 @@ enum TNetCheckKind { encKnownErrors, encUpdateInfo };
 QStringList gNetCheckArguments(TNetCheckKind aKind, bool aShowWindow);
 // Path of the helper program in the program folder.
 QString gNetCheckProgram();
-// Starts the helper without waiting; a missing helper goes unnoticed.
-void gStartNetCheck(TNetCheckKind aKind, bool aShowWindow);
+// Starts the helper without waiting. When it is missing or cannot be
+// started, the user is told (message 67) and the result is false.
+bool gStartNetCheck(TNetCheckKind aKind, bool aShowWindow);
 
 // Titles of the helper's two windows; a close request is sent to them.
 inline constexpr const char *cNetCheckErrorListTitle = "KALVORA Fehlerliste";

@@ -9,6 +9,8 @@
 #include "tests/support/KVTempProgram.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -148,4 +150,54 @@ TEST(NetCheck, CommandLinesOfVersionCheckAndStartupCheck)
     EXPECT_EQ(gNetCheckArguments(encUpdateInfo, true),
               (QStringList{v, b, "-l:de", "-f", "-o", "-t", "-u", "-w:500", "-h:500"}));
     EXPECT_EQ(gNetCheckArguments(encKnownErrors, false), (QStringList{v, b, "-l:de", "-o", "-t", "-e", "-w:700", "-h:500"}));
+}
+
+TEST(NetCheck, AHelperThatCannotStartIsReportedThroughTheCatalog)
+{
+    TTempProgram program;
+    program.Write(QStringLiteral("language/KV_Language_DE.kvt"),
+                  "KVTEXTTABLE 1\n30069=Hilfsprogramm %s fehlt: %s\n");
+    const QString helper = QDir::toNativeSeparators(gNetCheckProgram());
+    struct {
+        const char *Case;
+        QByteArray Content; // empty: no file at all
+        const char *Reason;
+    } cases[] = {
+        {"missing", {}, "The file does not exist."},
+        {"not executable", "just text", "The file is not an executable program."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        QFile::remove(gNetCheckProgram());
+        if (!c.Content.isEmpty())
+            program.Write(QStringLiteral("QEL_NetCheck"), c.Content);
+        TScriptedDialogs dialogs;
+        dialogs.Answer(mrOk);
+        EXPECT_FALSE(gStartNetCheck(encUpdateInfo, true));
+        ASSERT_EQ(dialogs.Shown().size(), 1);
+        EXPECT_EQ(dialogs.Shown()[0].Type, mtError);
+        EXPECT_EQ(dialogs.OnlyText(), QStringLiteral("Hilfsprogramm %1 fehlt: %2").arg(helper, QLatin1String(c.Reason)));
+    }
+}
+
+TEST(NetCheck, AStartedHelperReportsNothingAndGetsItsCommandLine)
+{
+    // A stand-in helper that writes its arguments where the test reads them.
+    TTempProgram program;
+    const QString out = gGetProgramFolder() + QStringLiteral("args.txt");
+    program.Write(QStringLiteral("QEL_NetCheck"),
+                  QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(out).toUtf8());
+    QFile::setPermissions(gNetCheckProgram(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
+    TScriptedDialogs dialogs; // no box expected
+    ASSERT_TRUE(gStartNetCheck(encKnownErrors, false));
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+    // The helper runs on its own; wait for its answer file without sleeping
+    // blindly: the file appears in one rename.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(out) && waited.elapsed() < 10000)
+        QThread::yieldCurrentThread();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(), gNetCheckArguments(encKnownErrors, false).join(QLatin1Char(' ')));
 }
