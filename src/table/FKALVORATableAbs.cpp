@@ -14,6 +14,8 @@
 #include "src/users/KVAccessRights.h"
 #include "src/users/KVRoleLists.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -104,6 +106,9 @@ void TFormKALVORATableAbs::ConnectAlwaysOnEvents()
 {
     TKVGridView *v = FGridView;
     v->OnClickCell = [this](int c, int r) { gRunAndReport([&] { GridClickCell(c, r); }); };
+    v->OnFixedCellClick = [this](int c, int r) {
+        gRunAndReport([&] { ClickRemovesMarks(c, r, QApplication::keyboardModifiers() & Qt::ControlModifier); });
+    };
     v->OnCellValidate = [this](int c, int r, QString &value, bool &valid) {
         gRunAndReport([&] { GridCellValidate(c, r, value, valid); });
     };
@@ -193,7 +198,19 @@ int TFormKALVORATableAbs::RowClipboardType(int, bool) { return 0; }
 int TFormKALVORATableAbs::ColumnReorderRegion(int ACol) { return ACol <= FColLastX ? 1 : 2; }
 
 void TFormKALVORATableAbs::GridCellValidate(int, int, QString &, bool &) {}
-void TFormKALVORATableAbs::GridComboChange(int, int, int, const QString &) {}
+void TFormKALVORATableAbs::GridComboChange(int, int, int, const QString &aText)
+{
+    // The keep-value entry puts the cell's text back: the cell stays as it is.
+    if (aText != gKeepUnchangedText() || !FGridView->IsEditing())
+        return;
+    if (auto *combo = qobject_cast<QComboBox *>(FGridView->InplaceEditor())) {
+        const QString current = FGrid->GetCellsEx(FGridView->EditCol(), FGridView->EditRow());
+        if (combo->isEditable())
+            combo->setEditText(current);
+        else
+            combo->setCurrentIndex(combo->findText(current));
+    }
+}
 void TFormKALVORATableAbs::GridEditChange(int, int, const QString &) {}
 
 void TFormKALVORATableAbs::GridUndo(int aCol, int aRow, const QString &, const QString &)
@@ -201,7 +218,8 @@ void TFormKALVORATableAbs::GridUndo(int aCol, int aRow, const QString &, const Q
     // The restored cell must be visible, and its marks follow its value.
     if (FGrid->IsSuppressedRow(aRow))
         FGrid->UnSuppressRow(aRow);
-    Q_UNUSED(aCol);
+    const TGridCoord v = ConvertRealToVirt(aCol, aRow);
+    ProofColumnRestored(v.X, v.Y);
     CheckAllProofs(this);
     SetGridChanged(true);
 }
@@ -211,10 +229,16 @@ void TFormKALVORATableAbs::GridRedo(int aCol, int aRow, const QString &aOld, con
     GridUndo(aCol, aRow, aOld, aNew);
 }
 
-void TFormKALVORATableAbs::GridCellsChanged(const TGridRect &)
+void TFormKALVORATableAbs::GridCellsChanged(const TGridRect &aCells)
 {
-    if (FCellsChangedEventEnabled)
-        SetGridChanged(true);
+    if (!FCellsChangedEventEnabled)
+        return;
+    SetGridChanged(true);
+    // A proof chosen or typed into a cell.
+    if (aCells.Left == aCells.Right && aCells.Top == aCells.Bottom) {
+        const TGridCoord v = ConvertRealToVirt(aCells.Left, aCells.Top);
+        ProofChosen(v.X, v.Y);
+    }
 }
 
 void TFormKALVORATableAbs::ResetCellMark(int aCol, int aRow) { SetCellColor(aCol, aRow, clNone); }
@@ -253,50 +277,6 @@ void TFormKALVORATableAbs::DoIsEditableCell(int ARow, int ACol, bool &CanEdit)
 }
 
 QString TFormKALVORATableAbs::GetHiddenRowCstmFixedText(int, int) const { return QString(); }
-
-// ----- Proof summaries --------------------------------------------------
-
-void TFormKALVORATableAbs::CheckAllProofs(QObject *)
-{
-    if (!FHasRowSum || FRowSum <= 0 || !ExistsGridRow(RealRow(FRowSum))) {
-        if (FGridView)
-            FGridView->viewport()->update();
-        return;
-    }
-    DisableCellsChanged();
-    for (const auto &[has, col] : {std::pair{FHasVeri, FColVeri}, {FHasDiag, FColDiag}, {FHasVali, FColVali}}) {
-        if (!has || !ExistsGridCol(RealCol(col)))
-            continue;
-        int counted = 0, ok = 0;
-        for (int r = FRowFirstX; r <= FRowLastX; ++r) {
-            if (!IsANr(r) || (FHasActive && !IsRowActive(r)))
-                continue;
-            ++counted;
-            if (GetCell(col, r).trimmed() == cProofOK)
-                ++ok;
-        }
-        if (ok == counted) {
-            SetCellNoChange(col, FRowSum, cProofOK);
-            SetCellColor(col, FRowSum, clLime);
-        } else {
-            // Halves go to the even neighbour, as the sums have always shown.
-            const int percent = int(std::nearbyint(100.0 * ok / counted));
-            SetCellNoChange(col, FRowSum, QStringLiteral("%1 %").arg(percent, 3));
-            SetCellColor(col, FRowSum, clSilver);
-        }
-    }
-    if (FHasLock && ExistsGridCol(RealCol(FColLock))) {
-        bool anyUnlocked = false;
-        for (int r = FRowFirstX; r <= FRowLastX && !anyUnlocked; ++r)
-            anyUnlocked = IsANr(r) && !IsRowLocked(r);
-        const bool allLocked = FRowLastX >= FRowFirstX && !anyUnlocked;
-        SetCellNoChange(FColLock, FRowSum, allLocked ? cLockedMark : cUnlockedMark);
-        SetCellColor(FColLock, FRowSum, allLocked ? clLime : clYellow);
-    }
-    EnableCellsChanged();
-    if (FGridView)
-        FGridView->viewport()->update();
-}
 
 // ----- Change state ------------------------------------------------------
 

@@ -295,6 +295,84 @@ public:
     // sheet starts user management.
     static std::function<void(TFormKALVORATableAbs *, int, int, int, int)> gOnStartUserManagement;
 
+    // ----- Proof, lock and mark columns -----
+    // New rows: "o" yellow; the active text lime; an empty proof. Written
+    // without undo registration.
+    void InitLock(int aRow);
+    void InitActive(int aRow);
+    void InitActiveInCE(int aRow);
+    void InitActiveByDisplCol(int aColActive, int aRow);
+    void InitProof(int aCol, int aRow);
+    // Every present one of active, active in matrix, lock and the proofs.
+    void InitProofColumnsOfRow(int aRow);
+    // Empties verification, validation and diagnosis of the row.
+    void WithdrawProofs(int aRow);
+    // With undo registration and the column's colour.
+    void SetActive(int aRow);
+    void SetNotActive(int aRow);
+    void SetLocked(int aRow);
+    void SetUnlocked(int aRow);
+    void SetSumLocked(int aRow);
+    void SetSumUnlocked(int aRow);
+    void SetOK(int aCol, int aRow);
+    void SetNotOK(int aCol, int aRow, const QString &aStrPercent);
+    void SetEmpty(int aCol, int aRow);
+    // Colour by text ("OK" lime, "  0 %" none, else silver); the text too
+    // when abSetString.
+    void SetMarkColors(int aCol, int aRow, const QString &aStrMark, bool abSetString);
+    void CheckProofs(int aRowFirst, int aRowLast, int aColProof, int aColSumme, int aRowSumme);
+    void CheckLocks(int aRowFirst, int aRowLast, int aRowSumme);
+    bool IsUnLocked(int aRow) const { return !IsRowLocked(aRow); }
+    bool IsActive(int aRow) const { return IsRowActive(aRow); }
+    bool IsCellOK(int aCol, int aRow) const;
+    bool IsProofCol(int aCol) const;
+    // Marks (yellow) in a rectangle of data columns; removing takes yellow
+    // and light red alike, in data and user columns. Locked rows keep their
+    // marks unless the option ChangeMarksWhenLocked is on.
+    void DoSetMark(int aColStart, int aRowStart, int aColEnd, int aRowEnd);
+    void DoResetMark(int aColStart, int aRowStart, int aColEnd, int aRowEnd);
+    bool CanChangeMarks(int aRow) const;
+    // The mark commands, each checking right 6 with message 7400.
+    void DoSetMarkCell(int aCol, int aRow);
+    void DoSetMarkSelection();
+    void DoResetMarkCell(int aCol, int aRow);
+    void DoResetMarkCol(int aCol);
+    void DoResetMarkRow(int aRow);
+    void DoResetMarkSelection();
+    bool CanSetMarkCell(int aCol, int aRow) const;
+    bool CanResetMarkCell(int aCol, int aRow) const;
+    // The whole-column commands on the column under the cursor (right 17).
+    void DoSetProofColumn(int aCol, const QString &aValue);
+    void DoSetActiveColumn(bool aActive);
+    void DoSetLockColumn(bool aLocked);
+    // The lock commands (right 4), asking 6022-6025 first.
+    void DoLockAllRows(TVerboseModus aVerbose);
+    void DoUnlockAllRows(TVerboseModus aVerbose);
+    void DoLockSelection(TVerboseModus aVerbose);
+    void DoUnlockSelection(TVerboseModus aVerbose);
+    // Double clicks on the active and the lock column of a numbered row.
+    void DblClickActive(int aRow);
+    void DblClickLock(int aRow);
+    // A proof was chosen in a cell: its colour, and a validation needs a
+    // verification.
+    void ProofChosen(int aCol, int aRow);
+    // Ctrl+click on a title cell or a click on a fixed cell of the first
+    // column removes the marks of that column or row.
+    void ClickRemovesMarks(int aRealCol, int aRealRow, bool aControl);
+    // Editor lists; a keep-value entry leaves the cell as it is.
+    void AddOKToComboStrings(int aCol, int aRow);
+    void AddNameToComboStrings();
+    void AddPrioToComboStrings();
+    void AddPLrToComboStrings();
+    void AddProjectStatesToComboStrings();
+    void AddModulesToComboStrings();
+    void AddBActionsToComboStrings();
+    void AddModeToComboStrings();
+    static QString GetUserRoles(const QString &AUserName);
+    // Told of every change of the active column (the cause-and-effect
+    // matrix then knows it must be updated).
+    static std::function<void(TFormKALVORATableAbs *aTable)> gOnActiveColumnChanged;
+
     // ----- Lifecycle -----
     // Writes the table to its worksheet when it changed (the project's
     // last-change date moves with it) and marks it saved.
@@ -327,6 +405,8 @@ protected:
     virtual bool IsProjectSheet() const { return false; }
     // The cause-and-effect matrix also holds rows of foreign identifiers.
     virtual bool AcceptsForeignIdentifiers() const { return false; }
+    // A row whose lock may not be lifted by a double click (a closed change).
+    virtual bool IsLockFixed(int aRow) const { Q_UNUSED(aRow); return false; }
 
     void ConnectAlwaysOnEvents();
     // Reports an unrecoverable structural error: the project is closed after
@@ -337,6 +417,17 @@ protected:
 
 private:
     void Init(TQELAdvTabSheet *aSheet, QWidget *aPanel);
+    void SetActiveState(int aRow, bool aActive);
+    // Undo or redo put a value back into a lock, active or proof cell.
+    void ProofColumnRestored(int aCol, int aRow);
+    void SetLockState(int aRow, bool aLocked);
+    // The lock commands: asks aMessage (verbose), then locks or unlocks the
+    // numbered rows of the data area or of the selection.
+    void ChangeLocks(TVerboseModus aVerbose, int aMessage, bool aSelection, bool aLock);
+    void FillComboStrings(const QStringList &aItems);
+    // First and last virtual row of the group aRow belongs to (head and
+    // members); false outside groups.
+    bool GroupOfRow(int aRow, int &aFirst, int &aLast) const;
     void EditorTypeForNumberedRow(int aCol, int aRow, TGridEditorType &aType) const;
 
     std::unique_ptr<TKVGridStore> FGrid;

@@ -12,6 +12,7 @@
 #include "src/users/KVAccessRights.h"
 #include "src/users/KVRoleLists.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
@@ -137,12 +138,9 @@ void TFormKALVORATableAbs::GridGetEditorProp(int aRealCol, int aRealRow)
     const int col = v.X, row = v.Y;
     QStringList items;
     bool fill = false;
-    auto names = [] {
-        try {
-            return gTeamNames();
-        } catch (const std::exception &) {
-            return QStringList(); // the name list stays empty; typing still works
-        }
+    const TKVProjectState &state = gProject().State();
+    auto names = [&state] {
+        return QStringList{gKeepUnchangedText(), QString(), state.LoggedIn ? state.UserName : gLoadMessage(17013, 0)};
     };
 
     if (IsRowX(row) && IsAUserCol(col)) {
@@ -210,6 +208,8 @@ void TFormKALVORATableAbs::GridKeyDown(QKeyEvent *aEvent, bool &aHandled)
 void TFormKALVORATableAbs::GridClickCell(int aRealCol, int aRealRow)
 {
     FGridCoord = {aRealCol, aRealRow};
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier)
+        ClickRemovesMarks(aRealCol, aRealRow, true);
     FGridView->viewport()->update();
 }
 
@@ -249,6 +249,14 @@ void TFormKALVORATableAbs::GridDblClickCell(int aRealCol, int aRealRow)
     if (IsANr(v.Y) && IsRowX(v.Y)) {
         if (FHasReference && v.X == FColReference)
             JumpToTab(this, v.X, v.Y);
+        if (FHasActive && v.X == FColActive) {
+            DblClickActive(v.Y);
+            return;
+        }
+        if (FHasLock && v.X == FColLock) {
+            DblClickLock(v.Y);
+            return;
+        }
     }
     CheckAllProofs(this);
 }
