@@ -314,17 +314,23 @@ std::string_view Trimmed(std::string_view aText)
 }
 } // namespace
 
+namespace {
+// A number attribute: blanks and a leading '+' allowed, nothing else around it.
+template <typename T> T NumberOf(std::string_view aRaw, T aDefault)
+{
+    std::string_view v = Trimmed(aRaw);
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    T n{};
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size() ? n : aDefault;
+}
+} // namespace
+
 long long TXlsXmlPull::LongValue(std::string_view aLocal, long long aDefault) const
 {
     const TAttr *a = FindAttr(aLocal);
-    if (!a)
-        return aDefault;
-    std::string_view v = Trimmed(a->Raw);
-    if (!v.empty() && v.front() == '+')
-        v.remove_prefix(1);
-    long long n = 0;
-    const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-    return r.ec == std::errc() && r.ptr == v.data() + v.size() ? n : aDefault;
+    return a ? NumberOf(a->Raw, aDefault) : aDefault;
 }
 
 int TXlsXmlPull::IntValue(std::string_view aLocal, int aDefault) const
@@ -336,14 +342,7 @@ int TXlsXmlPull::IntValue(std::string_view aLocal, int aDefault) const
 double TXlsXmlPull::DoubleValue(std::string_view aLocal, double aDefault) const
 {
     const TAttr *a = FindAttr(aLocal);
-    if (!a)
-        return aDefault;
-    std::string_view v = Trimmed(a->Raw);
-    if (!v.empty() && v.front() == '+')
-        v.remove_prefix(1);
-    double d = 0;
-    const auto r = std::from_chars(v.data(), v.data() + v.size(), d);
-    return r.ec == std::errc() && r.ptr == v.data() + v.size() ? d : aDefault;
+    return a ? NumberOf(a->Raw, aDefault) : aDefault;
 }
 
 bool TXlsXmlPull::BoolValue(std::string_view aLocal, bool aDefault) const
