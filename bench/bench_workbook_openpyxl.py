@@ -1,13 +1,11 @@
 #!/usr/bin/env python3
-"""Times openpyxl writing and reading the sheet bench_workbook builds.
+"""openpyxl doing what bench_workbook does, one step per process.
 
-usage: bench_workbook_openpyxl.py ROWS COLS  -> JSON with write_s, read_s (medians of 3, processor seconds)
-Write: build the workbook with the same texts and looks and save it to bytes.
-Read: load those bytes and visit every cell's value, fill and font.
+usage: bench_workbook_openpyxl.py write OUT ROWS COLS   build the sheet bench_workbook builds and save it
+       bench_workbook_openpyxl.py read FILE             load FILE and visit every cell's value, fill and font
+Prints JSON with cpu_s (processor seconds of the step) and peak_mb (peak resident memory of the process).
 """
-import io
 import json
-import statistics
 import sys
 import time
 
@@ -15,7 +13,7 @@ import openpyxl
 from openpyxl.styles import Alignment, Font, PatternFill
 
 
-def write(rows, cols):
+def write(path, rows, cols):
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "Bench"
@@ -32,13 +30,11 @@ def write(rows, cols):
                 cell.alignment = Alignment(wrap_text=True)
             elif c == 2:
                 cell.alignment = Alignment(horizontal="center")
-    out = io.BytesIO()
-    wb.save(out)
-    return out.getvalue()
+    wb.save(path)
 
 
-def read(data):
-    wb = openpyxl.load_workbook(io.BytesIO(data))
+def read(path):
+    wb = openpyxl.load_workbook(path)
     ws = wb.active
     n = 0
     for row in ws.iter_rows():
@@ -49,7 +45,6 @@ def read(data):
 
 
 def peak_rss_mb():
-    # VmHWM belongs to this process image; ru_maxrss would include the parent's peak.
     with open("/proc/self/status") as status:
         for line in status:
             if line.startswith("VmHWM:"):
@@ -58,23 +53,13 @@ def peak_rss_mb():
 
 
 def main():
-    rows, cols = int(sys.argv[1]), int(sys.argv[2])
-    writes, reads = [], []
-    data = b""
-    for _ in range(3):
-        start = time.process_time()
-        data = write(rows, cols)
-        writes.append(time.process_time() - start)
-        start = time.process_time()
-        read(data)
-        reads.append(time.process_time() - start)
-    print(json.dumps({
-        "version": openpyxl.__version__,
-        "write_s": statistics.median(writes),
-        "read_s": statistics.median(reads),
-        "bytes": len(data),
-        "peak_rss_mb": peak_rss_mb(),
-    }))
+    start = time.process_time()
+    if sys.argv[1] == "write":
+        write(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    else:
+        read(sys.argv[2])
+    print(json.dumps({"version": openpyxl.__version__, "cpu_s": time.process_time() - start,
+                      "peak_mb": peak_rss_mb()}))
 
 
 if __name__ == "__main__":

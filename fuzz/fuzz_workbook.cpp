@@ -34,6 +34,14 @@ const TZipPackage &BasePackage()
         grid.SetComments(2, 2, QStringLiteral("note"));
         grid.MergeCells(0, 3, 2, 2);
         grid.AddNode(1, 3);
+        TGridCellLook framed;
+        framed.FBorders[ebeLeft] = {ebsThin, clNone};
+        framed.FBorders[ebeBottom] = {ebsDouble, clRed};
+        framed.FComment = QStringLiteral("framed");
+        framed.FCommentAuthor = QStringLiteral("author");
+        framed.FLocked = true;
+        grid.SetCellLook(3, 4, framed);
+        grid.AddColGroup(1, 2, true);
         TXlsFile workbook("One");
         TAdvGridExcelExport(grid, workbook).ExportToActiveSheet();
         workbook.AddSheet("Two");

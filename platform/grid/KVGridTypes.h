@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -49,9 +50,41 @@ enum TGridHAlign : std::uint8_t { ehaLeft = 0, ehaCenter = 1, ehaRight = 2 };
 enum TGridVAlign : std::uint8_t { evaTop = 0, evaCenter = 1, evaBottom = 2 };
 
 // ---------------------------------------------------------------------------
+// One edge of a cell's border: its line style and colour (clNone = black, the
+// colour spreadsheets draw a border in when it has none of its own). The
+// styles are those a workbook can store.
+enum TGridBorderStyle : std::uint8_t {
+    ebsNone = 0,
+    ebsThin,
+    ebsMedium,
+    ebsThick,
+    ebsDashed,
+    ebsDotted,
+    ebsDouble,
+    ebsHair,
+    ebsMediumDashed,
+    ebsDashDot,
+    ebsMediumDashDot,
+    ebsDashDotDot,
+    ebsMediumDashDotDot,
+    ebsSlantDashDot,
+};
+constexpr int cGridBorderStyleCount = ebsSlantDashDot + 1;
+
+struct TGridBorder {
+    TGridBorderStyle FStyle = ebsNone;
+    TColorRef FColor = clNone;
+    bool operator==(const TGridBorder&) const = default;
+};
+
+// Index of an edge in TGridCellLook::FBorders.
+enum TGridBorderEdge : std::uint8_t { ebeLeft = 0, ebeTop = 1, ebeRight = 2, ebeBottom = 3 };
+using TGridBorders = std::array<TGridBorder, 4>;
+
+// ---------------------------------------------------------------------------
 // Everything a cell looks like. A default-constructed look is "no look of its
 // own": no colour, the grid's font colour, name and size, no style, left/top,
-// no wrap of its own, not rotated, no comment.
+// no wrap of its own, not rotated, no comment, no border, not locked.
 struct TGridCellLook {
     TColorRef FColor = clNone;       // background
     TColorRef FFontColor = clNone;   // clNone = the grid's font colour
@@ -64,7 +97,13 @@ struct TGridCellLook {
     int FRotation = 0;               // degrees counter-clockwise; the tables use 0 or 90
     QString FComment;                // cell note; empty = none
     bool FReadOnly = false;          // no in-place editor opens on the cell
+    TGridBorders FBorders{};         // left, top, right, bottom (TGridBorderEdge)
+    QString FCommentAuthor;          // who wrote the note; empty = unknown
+    // Locked against editing in a spreadsheet program once its sheet is
+    // protected, independent of FReadOnly (which only concerns this grid).
+    bool FLocked = false;
 
+    bool HasBorders() const { return FBorders != TGridBorders{}; }
     bool IsDefault() const { return *this == TGridCellLook(); }
     bool operator==(const TGridCellLook&) const = default;
 };
@@ -107,6 +146,15 @@ struct TGridMerge {
     int FColSpan = 1;
     int FRowSpan = 1;
     bool operator==(const TGridMerge&) const = default;
+};
+
+// A group of adjacent columns, as a workbook outlines them: FSpan columns from
+// FCol on. Groups nest (a group inside another) but never overlap partly.
+struct TGridColGroup {
+    int FCol = 0;
+    int FSpan = 1;
+    bool FFolded = false;          // the group is shown folded in a spreadsheet program
+    bool operator==(const TGridColGroup&) const = default;
 };
 
 // ---------------------------------------------------------------------------

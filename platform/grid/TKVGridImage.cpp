@@ -11,9 +11,11 @@
 namespace {
 
 constexpr char kMagic[4] = {'K', 'V', 'G', 'I'};
-// Format 2 added the read-only flag of a look and the pictures; images of
-// format 1 still load (no read-only cells, no pictures).
-constexpr unsigned char kFormat = 2;
+// Format 2 added the read-only flag of a look and the pictures; format 3 the
+// borders, comment author and locked flag of a look, the column groups and
+// the summary sides. Older images still load (without what they lack).
+constexpr unsigned char kFormat = 3;
+constexpr unsigned char kFormatPictures = 2;
 constexpr unsigned char kFormatNoPictures = 1;
 
 // ---- writing ---------------------------------------------------------------
@@ -243,9 +245,22 @@ QByteArray TKVGridImage::Save(const TKVGridStore& aStore)
         w.Byte(l.FFontStyle);
         w.Str(l.FFontName);
         w.Var(quint64(l.FFontSize));
-        w.Byte(l.FHAlign | (l.FVAlign << 2) | (l.FWordWrap ? 0x10 : 0) | (l.FReadOnly ? 0x20 : 0));
+        w.Byte(l.FHAlign | (l.FVAlign << 2) | (l.FWordWrap ? 0x10 : 0) | (l.FReadOnly ? 0x20 : 0) |
+               (l.FLocked ? 0x40 : 0));
         w.Var(quint64(l.FRotation));
         w.Str(l.FComment);
+        w.Str(l.FCommentAuthor);
+        // Only the edges that have a line: a bit mask, then style and colour of each.
+        unsigned char edges = 0;
+        for (int e = 0; e < 4; ++e)
+            if (l.FBorders[std::size_t(e)].FStyle != ebsNone)
+                edges |= (unsigned char)(1 << e);
+        w.Byte(edges);
+        for (const TGridBorder& b : l.FBorders)
+            if (b.FStyle != ebsNone) {
+                w.Byte(b.FStyle);
+                w.U32(b.FColor);
+            }
     }
     w.Var(aStore.FMerges.size());
     for (const TGridMerge& m : aStore.FMerges) {
@@ -283,6 +298,13 @@ QByteArray TKVGridImage::Save(const TKVGridStore& aStore)
         w.Var(quint64(p.Data.size()));
         w.Raw(p.Data.constData(), p.Data.size());
     }
+    w.Byte((aStore.FSummaryRowsBelow ? 1 : 0) | (aStore.FSummaryColsRight ? 2 : 0));
+    w.Var(aStore.FColGroups.size());
+    for (const TGridColGroup& g : aStore.FColGroups) {
+        w.Var(quint64(g.FCol));
+        w.Var(quint64(g.FSpan));
+        w.Byte(g.FFolded ? 1 : 0);
+    }
     return w.Finish();
 }
 
@@ -302,7 +324,7 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
     TReader r(data, size - 4);
     r.Magic();
     const unsigned char format = r.Byte();
-    if (format != kFormat && format != kFormatNoPictures)
+    if (format != kFormat && format != kFormatPictures && format != kFormatNoPictures)
         Damaged("unknown format");
 
     // Every row and column takes at least two bytes, so the counts are bounded
@@ -342,9 +364,25 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
         l.FHAlign = TGridHAlign(a & 3);
         l.FVAlign = TGridVAlign((a >> 2) & 3);
         l.FWordWrap = (a & 0x10) != 0;
-        l.FReadOnly = format >= kFormat && (a & 0x20) != 0;
+        l.FReadOnly = format >= kFormatPictures && (a & 0x20) != 0;
+        l.FLocked = format >= kFormat && (a & 0x40) != 0;
         l.FRotation = r.Int(359);
         l.FComment = r.Str();
+        if (format >= kFormat) {
+            l.FCommentAuthor = r.Str();
+            const unsigned char edges = r.Byte();
+            if (edges > 0x0F)
+                Damaged("bad border edges");
+            for (int e = 0; e < 4; ++e)
+                if (edges & (1 << e)) {
+                    TGridBorder& b = l.FBorders[std::size_t(e)];
+                    const unsigned char style = r.Byte();
+                    if (style == ebsNone || style >= cGridBorderStyleCount)
+                        Damaged("bad border style");
+                    b.FStyle = TGridBorderStyle(style);
+                    b.FColor = r.U32();
+                }
+        }
         if (looks.Intern(l) != std::uint32_t(i + 1))
             Damaged("duplicate look");
     }
@@ -398,7 +436,7 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
     }
 
     std::vector<TGridPicture> pictures;
-    if (format >= kFormat) {
+    if (format >= kFormatPictures) {
         // Every picture takes at least eight bytes.
         pictures.resize(std::size_t(r.Int(r.Left() / 8)));
         for (TGridPicture& p : pictures) {
@@ -415,6 +453,41 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
             p.Data = r.Bytes(bytes);
         }
     }
+    bool summaryRowsBelow = false, summaryColsRight = true;
+    std::vector<TGridColGroup> colGroups;
+    if (format >= kFormat) {
+        const unsigned char sides = r.Byte();
+        summaryRowsBelow = (sides & 1) != 0;
+        summaryColsRight = (sides & 2) != 0;
+        // Every group takes at least three bytes.
+        colGroups.resize(std::size_t(r.Int(r.Left() / 3)));
+        for (TGridColGroup& g : colGroups) {
+            g.FCol = r.Int();
+            g.FSpan = r.Int();
+            g.FFolded = (r.Byte() & 1) != 0;
+            if (g.FSpan < 1 || qint64(g.FCol) + g.FSpan > colCount)
+                Damaged("column group outside the grid");
+        }
+        // Same order and nesting rules as AddColGroup keeps; the groups
+        // that contain the current one form a stack.
+        std::vector<qint64> openEnds;
+        for (std::size_t i = 0; i < colGroups.size(); ++i) {
+            const TGridColGroup& g = colGroups[i];
+            if (i > 0) {
+                const TGridColGroup& p = colGroups[i - 1];
+                if (p.FCol > g.FCol || (p.FCol == g.FCol && p.FSpan <= g.FSpan))
+                    Damaged("column groups out of order");
+            }
+            const qint64 end = qint64(g.FCol) + g.FSpan;
+            while (!openEnds.empty() && openEnds.back() <= g.FCol)
+                openEnds.pop_back();
+            if (!openEnds.empty() && end > openEnds.back())
+                Damaged("overlapping column groups");
+            openEnds.push_back(end);
+            if (int(openEnds.size()) > TKVGridStore::cMaxColGroupDepth)
+                Damaged("column groups nest too deeply");
+        }
+    }
     if (r.Left() != 0)
         Damaged("trailing bytes");
 
@@ -425,6 +498,9 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
     aStore.FLooks.Swap(looks);
     aStore.FMerges.swap(merges);
     aStore.FPictures.swap(pictures);
+    aStore.FColGroups.swap(colGroups);
+    aStore.FSummaryRowsBelow = summaryRowsBelow;
+    aStore.FSummaryColsRight = summaryColsRight;
     ++aStore.FPictureGeneration;
     aStore.FFixedRows = fixedRows;
     aStore.FFixedCols = fixedCols;

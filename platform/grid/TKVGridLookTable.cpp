@@ -19,7 +19,10 @@ std::size_t TGridCellLookHash::operator()(const TGridCellLook& aLook) const noex
     HashMix(h, aLook.FHAlign | (aLook.FVAlign << 4) | (aLook.FWordWrap << 8));
     HashMix(h, std::size_t(aLook.FRotation));
     HashMix(h, qHash(aLook.FComment));
-    HashMix(h, aLook.FReadOnly ? 1u : 0u);
+    HashMix(h, (aLook.FReadOnly ? 1u : 0u) | (aLook.FLocked ? 2u : 0u));
+    for (const TGridBorder& b : aLook.FBorders)
+        HashMix(h, (std::size_t(b.FStyle) << 32) | b.FColor);
+    HashMix(h, qHash(aLook.FCommentAuthor));
     return h;
 }
 

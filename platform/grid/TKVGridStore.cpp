@@ -284,6 +284,7 @@ void TKVGridStore::InsertCols(int aCol, int aCount)
     FColCount += aCount;
     ShiftMergesForCols(aCol, aCount);
     ShiftPicturesForCols(aCol, aCount);
+    ShiftColGroups(aCol, aCount);
     InvalidateDisplayMaps();
     ClampSelection();
     Changed(egcCells | egcLayout);
@@ -307,6 +308,7 @@ void TKVGridStore::RemoveCols(int aCol, int aCount)
     FFixedCols = std::min(FFixedCols, FColCount);
     ShiftMergesForCols(aCol, -aCount);
     ShiftPicturesForCols(aCol, -aCount);
+    ShiftColGroups(aCol, -aCount);
     InvalidateDisplayMaps();
     ClampSelection();
     Changed(egcCells | egcLayout);
@@ -517,7 +519,11 @@ void TKVGridStore::SetComments(int aCol, int aRow, const QString& aComment)
 
 void TKVGridStore::SetReadOnly(int aCol, int aRow, bool aReadOnly)
 {
-    ChangeLook(aCol, aRow, [&](TGridCellLook& l) { l.FReadOnly = aReadOnly; });
+    // The program's own decision replaces a lock the cell brought from its workbook.
+    ChangeLook(aCol, aRow, [&](TGridCellLook& l) {
+        l.FReadOnly = aReadOnly;
+        l.FLocked = aReadOnly;
+    });
 }
 
 void TKVGridStore::SetWordWrap(bool aOn)

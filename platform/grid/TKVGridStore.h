@@ -180,6 +180,27 @@ public:
     std::function<void(int aRow)> OnNodeContracted;
     std::function<void(int aRow)> OnNodeExpanded;
 
+    // ---- Column groups -----------------------------------------------------------
+    // Column outlines kept for the workbook: the view does not fold them. Groups
+    // nest up to cMaxColGroupDepth deep; AddColGroup raises EKVGridError for a
+    // partial overlap, a deeper nesting or a group given twice. Inserting
+    // columns inside a group widens it, removing columns narrows it.
+    static constexpr int cMaxColGroupDepth = 7;
+    void AddColGroup(int aCol, int aSpan, bool aFolded = false);
+    void RemoveAllColGroups();
+    // Ordered by first column, an outer group before the groups inside it.
+    const std::vector<TGridColGroup>& ColGroups() const { return FColGroups; }
+    // Number of groups that contain aCol (0 = none).
+    int ColOutlineLevel(int aCol) const;
+
+    // Where the workbook the grid came from puts a group's summary row and
+    // column. The grid heads a row group with its first row either way; these
+    // only tell an export which side to write.
+    bool SummaryRowsBelow() const { return FSummaryRowsBelow; }
+    void SetSummaryRowsBelow(bool aBelow) { FSummaryRowsBelow = aBelow; }
+    bool SummaryColsRight() const { return FSummaryColsRight; }
+    void SetSummaryColsRight(bool aRight) { FSummaryColsRight = aRight; }
+
     // ---- Look ------------------------------------------------------------------
     const TGridCellLook& CellLook(int aCol, int aRow) const;
     void SetCellLook(int aCol, int aRow, const TGridCellLook& aLook);
@@ -208,6 +229,7 @@ public:
     // A read-only cell gets no in-place editor, whatever the owner's editor
     // events say; clipboard paste and cut leave it as it is.
     bool IsReadOnly(int aCol, int aRow) const { return CellLook(aCol, aRow).FReadOnly; }
+    // Also sets the cell's FLocked flag to the same value.
     void SetReadOnly(int aCol, int aRow, bool aReadOnly);
     // Grid-wide word wrap; a cell wraps when this or its own flag is on.
     bool WordWrap() const { return FWordWrap; }
@@ -323,6 +345,7 @@ private:
     void ShiftPicturesForCols(int aCol, int aCount);
     void MovePicturesForRow(int aFrom, int aTo);
     void MovePicturesForCol(int aFrom, int aTo);
+    void ShiftColGroups(int aCol, int aCount);
     void FitRow(int aRow, int aPadding, TKVGridMetricsCache& aCache);
 
     // Per column layout (rows carry their own).
@@ -338,6 +361,9 @@ private:
     TKVGridLookTable FLooks;
     std::vector<TGridMerge> FMerges;
     std::vector<TGridPicture> FPictures;
+    std::vector<TGridColGroup> FColGroups;
+    bool FSummaryRowsBelow = false;
+    bool FSummaryColsRight = true;
     unsigned FPictureGeneration = 0;
 
     int FFixedRows = 0;

@@ -267,6 +267,52 @@ bool TKVGridView::NodeButtonHit(int aCol, int aRow, const QPoint& aPos) const
 
 // ---- painting ----------------------------------------------------------------------
 
+void TKVGridView::PaintBorders(QPainter& aPainter, const TGridBorders& aBorders, const QRect& aRect)
+{
+    // Each edge is drawn inside the cell, so a neighbour's fill never covers it.
+    aPainter.save();
+    aPainter.setClipRect(aRect, Qt::IntersectClip);
+    for (int e = 0; e < 4; ++e) {
+        const TGridBorder& b = aBorders[std::size_t(e)];
+        if (b.FStyle == ebsNone)
+            continue;
+        int width = 1;
+        Qt::PenStyle style = Qt::SolidLine;
+        switch (b.FStyle) {
+        case ebsMedium: width = 2; break;
+        case ebsThick: width = 3; break;
+        case ebsDashed: style = Qt::DashLine; break;
+        case ebsDotted:
+        case ebsHair: style = Qt::DotLine; break;
+        case ebsMediumDashed: width = 2; style = Qt::DashLine; break;
+        case ebsDashDot: style = Qt::DashDotLine; break;
+        case ebsMediumDashDot:
+        case ebsSlantDashDot: width = 2; style = Qt::DashDotLine; break;
+        case ebsDashDotDot: style = Qt::DashDotDotLine; break;
+        case ebsMediumDashDotDot: width = 2; style = Qt::DashDotDotLine; break;
+        default: break;
+        }
+        QPen pen(b.FColor != clNone ? ToQColor(b.FColor) : QColor(Qt::black));
+        pen.setStyle(style);
+        pen.setWidth(1);
+        pen.setCapStyle(Qt::FlatCap);
+        aPainter.setPen(pen);
+        // A double line is two thin lines with a gap between them.
+        const int lines = b.FStyle == ebsDouble ? 2 : width;
+        const int step = b.FStyle == ebsDouble ? 2 : 1;
+        for (int i = 0; i < lines; ++i) {
+            const int d = i * step;
+            switch (TGridBorderEdge(e)) {
+            case ebeLeft: aPainter.drawLine(aRect.left() + d, aRect.top(), aRect.left() + d, aRect.bottom()); break;
+            case ebeTop: aPainter.drawLine(aRect.left(), aRect.top() + d, aRect.right(), aRect.top() + d); break;
+            case ebeRight: aPainter.drawLine(aRect.right() - d, aRect.top(), aRect.right() - d, aRect.bottom()); break;
+            case ebeBottom: aPainter.drawLine(aRect.left(), aRect.bottom() - d, aRect.right(), aRect.bottom() - d); break;
+            }
+        }
+    }
+    aPainter.restore();
+}
+
 void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect& aRect, bool aFixed)
 {
     const TGridCellLook& look = FStore->CellLook(aCol, aRow);
@@ -282,6 +328,8 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
     aPainter.setPen(kLineColor);
     aPainter.drawLine(aRect.topRight(), aRect.bottomRight());
     aPainter.drawLine(aRect.bottomLeft(), aRect.bottomRight());
+    if (look.HasBorders())
+        PaintBorders(aPainter, look.FBorders, aRect);
     if (aCol == FStore->RealCol() && aRow == FStore->RealRow() && !aFixed) {
         aPainter.setPen(QPen(QColor(0x20, 0x60, 0xC0), 1));
         aPainter.drawRect(aRect.adjusted(0, 0, -1, -1));

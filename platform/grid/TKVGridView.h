@@ -151,6 +151,7 @@ private:
     int ColLeft(int aCol) const;
     bool NodeButtonHit(int aCol, int aRow, const QPoint& aPos) const;
     QRect NodeButtonRect(const QRect& aCell) const;
+    static void PaintBorders(QPainter& aPainter, const TGridBorders& aBorders, const QRect& aRect);
     void PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect& aRect, bool aFixed);
     void PaintPictures(QPainter& aPainter, int aFirstRow, int aLastRow);
     void EnsurePictureIndex() const;

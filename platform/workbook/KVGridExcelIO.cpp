@@ -3,10 +3,15 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/workbook/KVXlsError.h"
 #include "platform/workbook/KVXlsFile.h"
+#include "platform/workbook/KVXlsXml.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+
+// The grid's border styles are the workbook's, in the same order.
+static_assert(int(exbThin) == int(ebsThin) && int(exbThick) == int(ebsThick) && int(exbDouble) == int(ebsDouble)
+              && int(exbSlantDashDot) == int(ebsSlantDashDot) && cXlsBorderStyleCount == cGridBorderStyleCount);
 
 namespace {
 
@@ -36,6 +41,12 @@ TXlsCellFormat LookToFormat(const TGridCellLook &aLook, const TKVGridStore &aGri
     f.Font.StrikeOut = aLook.FFontStyle & efsStrikeOut;
     if (aLook.FColor != clNone)
         f.Fill = TXlsColor::Rgb(aLook.FColor);
+    for (std::size_t e = 0; e < 4; ++e) {
+        const TGridBorder &b = aLook.FBorders[e];
+        f.Borders[e].Style = TXlsBorderStyle(b.FStyle < cXlsBorderStyleCount ? b.FStyle : 0);
+        if (b.FStyle != ebsNone && b.FColor != clNone)
+            f.Borders[e].Color = TXlsColor::Rgb(b.FColor);
+    }
     f.HAlign = aLook.FHAlign == ::ehaCenter ? exhCenter
                : aLook.FHAlign == ::ehaRight ? exhRight
                                              : exhLeft;
@@ -89,6 +100,13 @@ TGridCellLook FormatToLook(const TXlsCellFormat &aFormat, const TKVGridStore &aG
         look.FVAlign = ::evaBottom;
     }
     look.FWordWrap = aFormat.WrapText;
+    for (std::size_t e = 0; e < 4; ++e) {
+        const TXlsBorderEdge &b = aFormat.Borders[e];
+        if (b.Style == exbNone)
+            continue;
+        look.FBorders[e].FStyle = TGridBorderStyle(b.Style);
+        look.FBorders[e].FColor = b.Color.None ? clNone : TColorRef(b.Color.RGB());
+    }
     if (aFormat.Rotation > 0 && aFormat.Rotation <= 90)
         look.FRotation = aFormat.Rotation;
     else if (aFormat.Rotation > 90 && aFormat.Rotation <= 180)
@@ -151,6 +169,47 @@ void PicturesToGrid(const TXlsSheetContent &aContent, TKVGridStore &aGrid)
     }
 }
 
+// Column outlines become nested column groups: for each level, every run of
+// columns at that level or deeper is one group. A group is folded when its
+// summary column (right of it, or left with summaries on the left) is marked
+// collapsed or when all its members are hidden.
+void ColumnOutlinesToGrid(const TXlsSheetContent &aContent, TKVGridStore &aGrid)
+{
+    const int cols = aGrid.AllColCount();
+    std::vector<int> level(std::size_t(cols), 0);
+    std::vector<char> hidden(std::size_t(cols), 0), collapsed(std::size_t(cols) + 2, 0);
+    int maxLevel = 0;
+    for (const TXlsColumn &col : aContent.Columns) {
+        // The summary column may lie just outside the grid.
+        for (int c = col.First; c <= col.Last && c <= cols; ++c) {
+            if (col.Collapsed)
+                collapsed[std::size_t(c) + 1] = 1;
+            if (c == cols)
+                break;
+            level[std::size_t(c)] = col.OutlineLevel;
+            hidden[std::size_t(c)] = col.Hidden;
+            maxLevel = std::max(maxLevel, col.OutlineLevel);
+        }
+    }
+    for (int k = 1; k <= maxLevel; ++k)
+        for (int c = 0; c < cols;) {
+            if (level[std::size_t(c)] < k) {
+                ++c;
+                continue;
+            }
+            int last = c;
+            bool allHidden = hidden[std::size_t(c)];
+            while (last + 1 < cols && level[std::size_t(last) + 1] >= k) {
+                ++last;
+                allHidden = allHidden && hidden[std::size_t(last)];
+            }
+            const int summary = aContent.SummaryRight ? last + 1 : c - 1;   // -1 .. cols
+            const bool folded = collapsed[std::size_t(summary) + 1] || allHidden;
+            aGrid.AddColGroup(c, last - c + 1, folded);
+            c = last + 1;
+        }
+}
+
 } // namespace
 
 double gXlsColWidthFromPixels(int aPixels)
@@ -174,22 +233,54 @@ TXlsSheetContent TAdvGridExcelExport::GridToContent(const TKVGridStore &aGrid, c
 {
     TXlsSheetContent content;
     const int cols = aGrid.AllColCount(), rows = aGrid.AllRowCount();
-    content.SummaryBelow = aOptions.SummaryRowsBelowDetail;
+    // The side the grid's workbook had wins over the option's default.
+    const bool below = aOptions.SummaryRowsBelowDetail || aGrid.SummaryRowsBelow();
+    content.SummaryBelow = below;
+    content.SummaryRight = aGrid.SummaryColsRight();
     content.DefaultRowHeight = gXlsRowHeightFromPixels(aGrid.DefaultRowHeight());
     content.DefaultColWidth = gXlsColWidthFromPixels(aGrid.DefaultColWidth());
     content.Formats[0].Font.Name = GridFontName(aGrid);
     content.Formats[0].Font.Size = GridFontSize(aGrid);
 
-    for (int c = 0; c < cols; ++c) {
+    // Column outlines: each column's level is the number of groups around it;
+    // a folded group hides its members and marks its summary column collapsed.
+    std::vector<int> colLevel(std::size_t(cols) + 1, 0);
+    std::vector<char> colHidden(std::size_t(cols), 0);
+    std::vector<int> collapsedCols;
+    if (aOptions.Outlines)
+        for (const TGridColGroup &g : aGrid.ColGroups()) {
+            colLevel[std::size_t(g.FCol)] += 1;
+            colLevel[std::size_t(g.FCol + g.FSpan)] -= 1;
+            if (!g.FFolded)
+                continue;
+            for (int c = g.FCol; c < g.FCol + g.FSpan; ++c)
+                colHidden[std::size_t(c)] = 1;
+            const int summary = content.SummaryRight ? g.FCol + g.FSpan : g.FCol - 1;
+            if (summary >= 0 && summary < xlsxml::MaxCols)
+                collapsedCols.push_back(summary);
+        }
+    std::sort(collapsedCols.begin(), collapsedCols.end());
+    for (int c = 0, level = 0; c < cols; ++c) {
+        level += colLevel[std::size_t(c)];
         TXlsColumn col;
         col.First = col.Last = c;
         col.Width = aOptions.CellSizes ? gXlsColWidthFromPixels(aGrid.SavedColWidth(c)) : 0;
-        col.Hidden = aOptions.HiddenColumns && aGrid.IsHiddenColumn(c);
-        if (col.Width > 0 || col.Hidden)
+        col.Hidden = (aOptions.HiddenColumns && aGrid.IsHiddenColumn(c)) || colHidden[std::size_t(c)];
+        col.OutlineLevel = std::min(level, 7);
+        col.Collapsed = std::binary_search(collapsedCols.begin(), collapsedCols.end(), c);
+        if (col.Width > 0 || col.Hidden || col.OutlineLevel > 0 || col.Collapsed)
             content.Columns.push_back(col);
     }
+    // A summary column right of the grid still carries the collapsed mark.
+    for (const int c : collapsedCols)
+        if (c >= cols && (content.Columns.empty() || content.Columns.back().Last < c)) {
+            TXlsColumn col;
+            col.First = col.Last = c;
+            col.Collapsed = true;
+            content.Columns.push_back(col);
+        }
 
-    // Folded groups: their members are written hidden, the head collapsed.
+    // Folded groups: their members are written hidden, the summary row collapsed.
     std::vector<int> level(std::size_t(rows), 0);
     std::vector<char> collapsedHead(std::size_t(rows), 0), foldedMember(std::size_t(rows), 0);
     if (aOptions.Outlines) {
@@ -210,7 +301,7 @@ TXlsSheetContent TAdvGridExcelExport::GridToContent(const TKVGridStore &aGrid, c
         if (aOptions.CellSizes)
             row.Height = gXlsRowHeightFromPixels(aGrid.SavedRowHeight(r));
         row.OutlineLevel = level[std::size_t(r)];
-        row.Collapsed = collapsedHead[std::size_t(r)] && !aOptions.SummaryRowsBelowDetail;
+        row.Collapsed = collapsedHead[std::size_t(r)] && !below;
         row.Hidden = foldedMember[std::size_t(r)]
                      || (aOptions.HiddenRows && aGrid.IsHiddenRow(r) && !aGrid.IsFilteredRow(r));
         row.Cells.resize(std::size_t(cols));
@@ -220,7 +311,8 @@ TXlsSheetContent TAdvGridExcelExport::GridToContent(const TKVGridStore &aGrid, c
             cell.Text = aGrid.GetCellsEx(c, r).toStdString();
             const TGridCellLook &look = aGrid.CellLook(c, r);
             const bool locked = aOptions.ReadonlyCellsAsLocked
-                                && (look.FReadOnly || (aOptions.IsReadOnly && aOptions.IsReadOnly(c, r)));
+                                && (look.FReadOnly || look.FLocked
+                                    || (aOptions.IsReadOnly && aOptions.IsReadOnly(c, r)));
             auto &cache = formatOfLook[locked ? 1 : 0];
             const auto it = cache.find(&look);
             if (it != cache.end()) {
@@ -234,11 +326,12 @@ TXlsSheetContent TAdvGridExcelExport::GridToContent(const TKVGridStore &aGrid, c
                 comment.Row = r;
                 comment.Col = c;
                 comment.Text = look.FComment.toStdString();
+                comment.Author = look.FCommentAuthor.toStdString();
                 content.Comments.push_back(std::move(comment));
             }
         }
     }
-    if (aOptions.Outlines && aOptions.SummaryRowsBelowDetail) {
+    if (aOptions.Outlines && below) {
         // With summaries below, the collapsed mark belongs to the row after the members.
         for (int head : aGrid.NodeRows())
             if (aGrid.GetNodeState(head) && head + aGrid.GetNodeSpan(head) < rows)
@@ -280,6 +373,7 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
 
     if (aOptions.ClearCells) {
         aGrid.RemoveAllNodes();
+        aGrid.RemoveAllColGroups();
         aGrid.UnSuppressRowsAll();
         aGrid.UnSuppressColumnsAll();
         aGrid.UnHideRowsAll();
@@ -298,6 +392,8 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
     for (const TXlsCellFormat &f : aContent.Formats) {
         lookOf.push_back(aOptions.CellFormatting ? FormatToLook(f, aGrid) : TGridCellLook());
         lookOf.back().FReadOnly = aOptions.LockedCellsAsReadonly && f.Locked;
+        // The lock is kept for the next export whether or not it makes the cell read-only here.
+        lookOf.back().FLocked = f.Locked;
     }
 
     if (aOptions.CellSizes) {
@@ -335,15 +431,27 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
                 aOptions.OnLockedCell(cell.Col, r);
         }
     }
-    if (aOptions.LockedCellsAsReadonly && aContent.Formats[0].Locked) {
+    if (aContent.Formats[0].Locked) {
         // Cells without an entry of their own have the sheet's default look, which is locked.
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                if (!aContent.FindCell(r, c)) {
-                    aGrid.SetReadOnly(c, r, true);
-                    if (aOptions.OnLockedCell)
-                        aOptions.OnLockedCell(c, r);
-                }
+        TGridCellLook defaultLook;
+        defaultLook.FLocked = true;
+        defaultLook.FReadOnly = aOptions.LockedCellsAsReadonly;
+        std::size_t at = 0;
+        for (int r = 0; r < rows; ++r) {
+            while (at < aContent.Rows.size() && aContent.Rows[at].Row < r)
+                ++at;
+            const TXlsRow *row = at < aContent.Rows.size() && aContent.Rows[at].Row == r ? &aContent.Rows[at] : nullptr;
+            std::size_t k = 0;
+            for (int c = 0; c < cols; ++c) {
+                while (row && k < row->Cells.size() && row->Cells[k].Col < c)
+                    ++k;
+                if (row && k < row->Cells.size() && row->Cells[k].Col == c)
+                    continue;
+                aGrid.SetCellLook(c, r, defaultLook);
+                if (aOptions.LockedCellsAsReadonly && aOptions.OnLockedCell)
+                    aOptions.OnLockedCell(c, r);
+            }
+        }
     }
 
     if (aOptions.Comments)
@@ -351,6 +459,7 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
             if (comment.Row < rows && comment.Col < cols) {
                 TGridCellLook look = aGrid.CellLook(comment.Col, comment.Row);
                 look.FComment = QString::fromStdString(comment.Text);
+                look.FCommentAuthor = QString::fromStdString(comment.Author);
                 aGrid.SetCellLook(comment.Col, comment.Row, look);
             }
 
@@ -392,7 +501,9 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
                     const TXlsRow *member = aContent.FindRow(m);
                     allHidden = allHidden && member && member->Hidden;
                 }
-                const bool collapsed = (headRow && headRow->Collapsed) || (afterRow && afterRow->Collapsed) || allHidden;
+                // The collapsed mark sits on the summary row: below the members or above them.
+                const TXlsRow *summaryRow = aContent.SummaryBelow ? afterRow : headRow;
+                const bool collapsed = (summaryRow && summaryRow->Collapsed) || allHidden;
                 aGrid.AddNode(head, span);
                 if (collapsed) {
                     aGrid.SetNodeState(head, true);
@@ -408,6 +519,10 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
     for (const TXlsRow &row : aContent.Rows)
         if (row.Hidden && row.Row < rows && !suppressedByFold[std::size_t(row.Row)])
             aGrid.HideRow(row.Row);
+    aGrid.SetSummaryRowsBelow(aContent.SummaryBelow);
+    aGrid.SetSummaryColsRight(aContent.SummaryRight);
+    if (aOptions.Outlines)
+        ColumnOutlinesToGrid(aContent, aGrid);
 
     if (aOptions.Images)
         PicturesToGrid(aContent, aGrid);

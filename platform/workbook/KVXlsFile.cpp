@@ -409,9 +409,7 @@ bool TXlsFile::IsSheetProtected() const
     const std::string &xml = FImpl->Package.Get(sheet.Part);
     if (xml.find("sheetProtection") == std::string::npos)
         return false;
-    pugi::xml_document doc;
-    Parse(doc, xml, sheet.Part, FLimits);
-    return ProtectedIn(doc.document_element());
+    return gXlsWorksheetProtected(xml, sheet.Part, FLimits);
 }
 
 void TXlsFile::ProtectSheet(const std::string &aPassword)
@@ -490,14 +488,13 @@ TXlsSheetContent TXlsFile::ReadActiveSheet(bool aPictures) const
     }
     TXlsSheetContent content;
     {
-        pugi::xml_document doc;
-        Parse(doc, m.Package.Get(sheet.Part), sheet.Part, FLimits);
         TXlsSheetReadContext context;
         context.Styles = &m.Styles;
         context.SharedStrings = &m.SharedStrings;
         context.Date1904 = m.Date1904;
         context.PartName = sheet.Part;
-        gXlsReadWorksheet(doc, context, content);
+        context.MaxXmlDepth = FLimits.MaxXmlDepth;
+        gXlsReadWorksheet(m.Package.Get(sheet.Part), context, content);
     }
     if (const std::string *relsXml = m.Package.Find(relsPart)) {
         TXlsRelationships rels;
@@ -516,6 +513,13 @@ TXlsSheetContent TXlsFile::ReadActiveSheet(bool aPictures) const
     return content;
 }
 
+void TXlsFile::ReleasePartText(TSheet &aSheet)
+{
+    // The shell and the content now describe the sheet and the save writes the
+    // part anew: its old text would only be a second copy of the sheet.
+    FImpl->Package.Set(aSheet.Part, std::string());
+}
+
 void TXlsFile::MakeEditable(TSheet &aSheet)
 {
     if (aSheet.Shell)
@@ -524,10 +528,10 @@ void TXlsFile::MakeEditable(TSheet &aSheet)
         throw EXlsError("The sheet \"" + aSheet.Name + "\" is not a worksheet.");
     auto content = std::make_unique<TXlsSheetContent>(ReadActiveSheet(false));
     auto shell = std::make_unique<pugi::xml_document>();
-    Parse(*shell, FImpl->Package.Get(aSheet.Part), aSheet.Part, FLimits);
-    gXlsStripWorksheet(*shell);
+    gXlsLoadWorksheetShell(*shell, FImpl->Package.Get(aSheet.Part), aSheet.Part, FLimits);
     aSheet.Shell = std::move(shell);
     aSheet.Content = std::move(content);
+    ReleasePartText(aSheet);
 }
 
 void TXlsFile::WriteActiveSheet(TXlsSheetContent aContent)
@@ -541,11 +545,12 @@ void TXlsFile::WriteActiveSheet(TXlsSheetContent aContent)
                             + std::to_string(MaxCols) + " columns).");
     if (!sheet.Shell) {
         auto shell = std::make_unique<pugi::xml_document>();
-        Parse(*shell, FImpl->Package.Get(sheet.Part), sheet.Part, FLimits);
-        gXlsStripWorksheet(*shell);
+        gXlsLoadWorksheetShell(*shell, FImpl->Package.Get(sheet.Part), sheet.Part, FLimits);
         sheet.Shell = std::move(shell);
     }
+    sheet.Content.reset();   // the old content goes before the new one is held
     sheet.Content = std::make_unique<TXlsSheetContent>(std::move(aContent));
+    ReleasePartText(sheet);
 }
 
 void TXlsFile::SetRangeLocked(int aFirstRow, int aFirstCol, int aLastRow, int aLastCol, bool aLocked)

@@ -52,7 +52,9 @@ public:
     // pictures of its drawing (whose damage raises EXlsError then only).
     TXlsSheetContent ReadActiveSheet(bool aPictures = true) const;
     // Replaces the active sheet's cells, sizes, outlines, merges and comments;
-    // views, print settings, protection and drawings of the sheet stay.
+    // views, print settings, protection and drawings of the sheet stay. The
+    // content is held until the save writes the sheet; the old text of the
+    // sheet is let go at once.
     void WriteActiveSheet(TXlsSheetContent aContent);
 
     const TXlsLimits &Limits() const { return FLimits; }
@@ -68,4 +70,5 @@ private:
     void Load(bool aAllowNoSheets = false);
     TSheet &Active() const;
     void MakeEditable(TSheet &aSheet);
+    void ReleasePartText(TSheet &aSheet);
 };

@@ -28,10 +28,33 @@ std::string gXlsFormatKey(const TXlsCellFormat &aFormat)
                                 | (std::uint32_t(aFormat.VAlign) << 12)
                                 | (std::uint32_t(aFormat.Rotation & 0xFFF) << 16);
     put(flags);
+    for (const TXlsBorderEdge &b : aFormat.Borders) {
+        put(std::uint8_t(b.Style));
+        put(b.Style == exbNone ? 0u : b.Color.None ? 1u : b.Color.ARGB);
+    }
     put(std::uint32_t(f.Name.size()));
     key += f.Name;
     key += aFormat.NumberFormat;
     return key;
+}
+
+namespace {
+const char *const cBorderStyleNames[cXlsBorderStyleCount] = {
+    "none", "thin", "medium", "thick", "dashed", "dotted", "double", "hair", "mediumDashed",
+    "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
+} // namespace
+
+const char *gXlsBorderStyleName(TXlsBorderStyle aStyle)
+{
+    return int(aStyle) < cXlsBorderStyleCount ? cBorderStyleNames[aStyle] : "none";
+}
+
+TXlsBorderStyle gXlsBorderStyleOf(std::string_view aName)
+{
+    for (int i = 0; i < cXlsBorderStyleCount; ++i)
+        if (aName == cBorderStyleNames[i])
+            return TXlsBorderStyle(i);
+    return exbNone;
 }
 
 int TXlsSheetContent::FormatIndex(const TXlsCellFormat &aFormat)

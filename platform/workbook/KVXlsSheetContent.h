@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +41,27 @@ struct TXlsFont {
     bool operator==(const TXlsFont &) const = default;
 };
 
+// Line styles of a cell border edge, with the names the styles part uses
+// (gXlsBorderStyleName).
+enum TXlsBorderStyle : std::uint8_t {
+    exbNone, exbThin, exbMedium, exbThick, exbDashed, exbDotted, exbDouble, exbHair, exbMediumDashed,
+    exbDashDot, exbMediumDashDot, exbDashDotDot, exbMediumDashDotDot, exbSlantDashDot
+};
+constexpr int cXlsBorderStyleCount = exbSlantDashDot + 1;
+const char *gXlsBorderStyleName(TXlsBorderStyle aStyle);
+// exbNone for a name that is not a border style.
+TXlsBorderStyle gXlsBorderStyleOf(std::string_view aName);
+
+struct TXlsBorderEdge {
+    TXlsBorderStyle Style = exbNone;
+    TXlsColor Color;         // None: automatic (black)
+    bool operator==(const TXlsBorderEdge &) const = default;
+};
+
+// Edges in the order left, top, right, bottom.
+enum TXlsBorderSide { exsLeft, exsTop, exsRight, exsBottom };
+using TXlsBorders = std::array<TXlsBorderEdge, 4>;
+
 struct TXlsCellFormat {
     TXlsFont Font;
     TXlsColor Fill;          // solid background; None: no fill
@@ -48,6 +71,7 @@ struct TXlsCellFormat {
     int Rotation = 0;        // 0..180 as stored (90 = text upwards), 255 = stacked
     bool Locked = true;      // the spreadsheet default: every cell is locked
     std::string NumberFormat = "General";
+    TXlsBorders Borders{};
 
     bool operator==(const TXlsCellFormat &) const = default;
 };
@@ -130,6 +154,7 @@ public:
     double DefaultRowHeight = 15;         // points
     double DefaultColWidth = 8.43;        // characters
     bool SummaryBelow = true;             // outline summary rows below their details
+    bool SummaryRight = true;             // outline summary columns right of their details
 
     // Index of an equal format in Formats, added when new.
     int FormatIndex(const TXlsCellFormat &aFormat);

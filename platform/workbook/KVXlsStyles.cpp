@@ -101,6 +101,13 @@ std::string FontKey(const TXlsFont &aFont)
     return gXlsFormatKey(f);
 }
 
+std::string BorderKey(const TXlsBorders &aBorders)
+{
+    TXlsCellFormat f;
+    f.Borders = aBorders;
+    return gXlsFormatKey(f);
+}
+
 int IntAttr(const pugi::xml_node &aNode, const char *aName, int aDefault)
 {
     const pugi::xml_attribute a = aNode.attribute(aName);
@@ -219,6 +226,37 @@ void TXlsStyles::Load(const std::string *aStyles, const std::string *aTheme, con
         FFills.push_back(color);
     }
 
+    for (pugi::xml_node n : Child(root, "borders").children()) {
+        if (!Is(n, "border"))
+            continue;
+        TXlsBorders borders{};
+        bool diagonal = false;
+        for (pugi::xml_node e : n.children()) {
+            if (e.type() != pugi::node_element)
+                continue;
+            const std::string_view local = LocalName(e);
+            // "start"/"end" are the writing-direction names of left/right.
+            const int side = local == "left" || local == "start" ? exsLeft
+                             : local == "top"                    ? exsTop
+                             : local == "right" || local == "end" ? exsRight
+                             : local == "bottom"                 ? exsBottom
+                                                                 : -1;
+            const TXlsBorderStyle style = gXlsBorderStyleOf(e.attribute("style").value());
+            if (side < 0) {
+                diagonal = diagonal || (local == "diagonal" && style != exbNone);
+                continue;
+            }
+            if (style == exbNone)
+                continue;
+            borders[std::size_t(side)].Style = style;
+            borders[std::size_t(side)].Color = ResolveColor(Child(e, "color"));
+        }
+        if (!diagonal)
+            FBorderByKey.emplace(BorderKey(borders), int(FBorders.size()));
+        FBorders.push_back(borders);
+        FBorderDiagonal.push_back(diagonal);
+    }
+
     for (pugi::xml_node n : Child(root, "cellXfs").children()) {
         if (!Is(n, "xf"))
             continue;
@@ -253,9 +291,15 @@ void TXlsStyles::Load(const std::string *aStyles, const std::string *aTheme, con
         }
         if (const pugi::xml_node p = Child(n, "protection"))
             f.Locked = BoolAttr(p, "locked", true);
-        // Only plain formats are candidates for reuse: a border we do not model must
-        // not end up on a cell that asked for none.
-        if (IntAttr(n, "borderId", 0) == 0 && !Child(n, "extLst"))
+        const int borderId = IntAttr(n, "borderId", 0);
+        bool diagonal = false;
+        if (borderId >= 0 && std::size_t(borderId) < FBorders.size()) {
+            f.Borders = FBorders[std::size_t(borderId)];
+            diagonal = FBorderDiagonal[std::size_t(borderId)];
+        }
+        // Only formats we model completely are candidates for reuse: a diagonal
+        // line must not end up on a cell that asked for none.
+        if (!diagonal && !Child(n, "extLst"))
             FXfByKey.emplace(gXlsFormatKey(f), int(FXfs.size()));
         FXfs.push_back(std::move(f));
     }
@@ -375,6 +419,49 @@ int TXlsStyles::AddFill(const TXlsColor &aFill)
     return index;
 }
 
+int TXlsStyles::AddBorder(const TXlsBorders &aBorders)
+{
+    const std::string key = BorderKey(aBorders);
+    if (const auto it = FBorderByKey.find(key); it != FBorderByKey.end())
+        return it->second;
+    pugi::xml_node section = Section("borders");
+    const std::string p = Prefix(FDoc.document_element());
+    // A valid style table starts with the empty border.
+    while (FBorders.empty()) {
+        pugi::xml_node border = section.append_child((p + "border").c_str());
+        for (const char *e : {"left", "right", "top", "bottom", "diagonal"})
+            border.append_child((p + e).c_str());
+        FBorders.emplace_back();
+        FBorderDiagonal.push_back(false);
+        FBorderByKey.emplace(BorderKey(TXlsBorders{}), 0);
+        if (aBorders == TXlsBorders{})
+            return 0;
+    }
+    pugi::xml_node border = section.append_child((p + "border").c_str());
+    // Schema order: left, right, top, bottom, diagonal.
+    for (const TXlsBorderSide side : {exsLeft, exsRight, exsTop, exsBottom}) {
+        static const char *const names[] = {"left", "top", "right", "bottom"};
+        pugi::xml_node e = border.append_child((p + names[side]).c_str());
+        const TXlsBorderEdge &edge = aBorders[std::size_t(side)];
+        if (edge.Style == exbNone)
+            continue;
+        e.append_attribute("style") = gXlsBorderStyleName(edge.Style);
+        pugi::xml_node color = e.append_child((p + "color").c_str());
+        if (edge.Color.None)
+            color.append_attribute("auto") = "1";
+        else
+            color.append_attribute("rgb") = HexArgb(edge.Color.ARGB).c_str();
+    }
+    border.append_child((p + "diagonal").c_str());
+    BumpCount(section);
+    const int index = int(FBorders.size());
+    FBorders.push_back(aBorders);
+    FBorderDiagonal.push_back(false);
+    FBorderByKey.emplace(key, index);
+    FModified = true;
+    return index;
+}
+
 int TXlsStyles::AddNumFmt(const std::string &aCode)
 {
     if (const int builtin = gXlsBuiltinNumberFormatId(aCode); builtin >= 0)
@@ -401,17 +488,19 @@ int TXlsStyles::XfIndexFor(const TXlsCellFormat &aFormat)
     const int fontId = AddFont(aFormat.Font);
     const int fillId = AddFill(aFormat.Fill);
     const int numFmtId = AddNumFmt(aFormat.NumberFormat);
+    const int borderId = AddBorder(aFormat.Borders);
     pugi::xml_node xfs = Section("cellXfs");
     const std::string p = Prefix(FDoc.document_element());
     pugi::xml_node xf = xfs.append_child((p + "xf").c_str());
     xf.append_attribute("numFmtId") = numFmtId;
     xf.append_attribute("fontId") = fontId;
     xf.append_attribute("fillId") = fillId;
-    xf.append_attribute("borderId") = 0;
+    xf.append_attribute("borderId") = borderId;
     xf.append_attribute("xfId") = 0;
     if (numFmtId != 0) xf.append_attribute("applyNumberFormat") = 1;
     xf.append_attribute("applyFont") = 1;
     if (fillId != 0) xf.append_attribute("applyFill") = 1;
+    if (borderId != 0) xf.append_attribute("applyBorder") = 1;
     xf.append_attribute("applyAlignment") = 1;
     xf.append_attribute("applyProtection") = 1;
     pugi::xml_node align = xf.append_child((p + "alignment").c_str());

@@ -36,6 +36,9 @@ private:
     pugi::xml_document FDoc;
     std::vector<TXlsFont> FFonts;
     std::vector<TXlsColor> FFills;
+    std::vector<TXlsBorders> FBorders;
+    std::vector<bool> FBorderDiagonal;     // a diagonal line we do not model
+    std::unordered_map<std::string, int> FBorderByKey;
     std::unordered_map<int, std::string> FNumFmts;
     std::vector<TXlsCellFormat> FXfs;
     std::unordered_map<std::string, int> FXfByKey;
@@ -50,5 +53,6 @@ private:
     pugi::xml_node Section(const char *aName);
     int AddFont(const TXlsFont &aFont);
     int AddFill(const TXlsColor &aFill);
+    int AddBorder(const TXlsBorders &aBorders);
     int AddNumFmt(const std::string &aCode);
 };

@@ -4,6 +4,8 @@
 #include "platform/workbook/KVXlsNumberFormat.h"
 #include "platform/workbook/KVXlsStyles.h"
 #include "platform/workbook/KVXlsXml.h"
+#include "platform/workbook/KVXlsXmlPull.h"
+#include "platform/workbook/KVZipPackage.h"
 
 #include <algorithm>
 #include <charconv>
@@ -88,41 +90,131 @@ pugi::xml_node gXlsWorksheetChild(pugi::xml_node aRoot, const char *aLocal)
     return aRoot.append_child(name.c_str());
 }
 
-void gXlsReadWorksheet(const pugi::xml_document &aDoc, const TXlsSheetReadContext &aContext,
-                       TXlsSheetContent &aContent)
+namespace {
+
+// The text of a rich or plain string element (<is>, <si>): its <t> runs,
+// without phonetic runs and without the white space between elements.
+void ReadRunText(TXlsXmlPull &aXml, std::string &aOut)
 {
-    const pugi::xml_node root = aDoc.document_element();
-    if (!Is(root, "worksheet"))
-        throw EXlsError("The part \"" + aContext.PartName + "\" is not a worksheet.");
-    const TXlsStyles &styles = *aContext.Styles;
-
-    if (const pugi::xml_node outline = Child(Child(root, "sheetPr"), "outlinePr"))
-        aContent.SummaryBelow = BoolAttr(outline, "summaryBelow", true);
-    if (const pugi::xml_node fmt = Child(root, "sheetFormatPr")) {
-        aContent.DefaultRowHeight = fmt.attribute("defaultRowHeight").as_double(15);
-        if (fmt.attribute("defaultColWidth"))
-            aContent.DefaultColWidth = fmt.attribute("defaultColWidth").as_double(8.43);
-        else if (fmt.attribute("baseColWidth"))
-            aContent.DefaultColWidth = fmt.attribute("baseColWidth").as_double(8) + 0.71;
-    }
-
-    for (pugi::xml_node col : Child(root, "cols").children()) {
-        if (!Is(col, "col"))
+    const int depth = aXml.Depth();
+    for (;;) {
+        const TXlsXmlPull::TEvent e = aXml.Next();
+        if (e == TXlsXmlPull::expEnd && aXml.Depth() < depth)
+            return;
+        if (e != TXlsXmlPull::expStart)
             continue;
-        TXlsColumn c;
-        c.First = std::clamp(col.attribute("min").as_int(1), 1, MaxCols) - 1;
-        c.Last = std::clamp(col.attribute("max").as_int(c.First + 1), c.First + 1, MaxCols) - 1;
-        c.Width = std::clamp(col.attribute("width").as_double(0), 0.0, 255.0);
-        if (!BoolAttr(col, "customWidth", false) && !col.attribute("width"))
-            c.Width = 0;
-        c.Hidden = BoolAttr(col, "hidden", false);
-        c.OutlineLevel = std::clamp(col.attribute("outlineLevel").as_int(0), 0, 7);
-        c.Collapsed = BoolAttr(col, "collapsed", false);
-        if (!aContent.Columns.empty() && c.First <= aContent.Columns.back().Last)
-            continue;   // overlapping definitions: the first one wins
-        aContent.Columns.push_back(c);
+        const std::string_view local = aXml.Local();
+        if (local == "t")
+            aXml.AppendElementText(aOut);
+        else if (local == "rPh" || local == "phoneticPr")
+            aXml.SkipElement();
+    }
+}
+
+// One cell's <c> element: its value from <v>, <is> or (for formulas without
+// a cached value) nothing.
+template <typename F>
+void ReadCell(TXlsXmlPull &aXml, const TXlsSheetReadContext &aContext, TXlsSheetContent &aContent, int aRow,
+              int aNextCol, int aRowFormat, F &aFormatOf, TXlsCell &aCell)
+{
+    aCell.Col = aNextCol;
+    if (aXml.HasAttr("r")) {
+        std::string_view ref;
+        std::string decoded;
+        if (!aXml.RawValue("r", ref)) {
+            decoded = aXml.Value("r");
+            ref = decoded;
+        }
+        int cr = 0, cc = 0;
+        if (!TryParseCellRef(ref, cr, cc))
+            aXml.Fail("has the cell reference \"" + std::string(ref.substr(0, 20))
+                      + "\", which is malformed or outside a sheet's " + std::to_string(MaxRows) + " rows and "
+                      + std::to_string(MaxCols) + " columns");
+        if (cr != aRow)
+            aXml.Fail("has cell " + CellRef(cr, cc) + " in row " + std::to_string(aRow + 1));
+        aCell.Col = cc;
+    }
+    if (aCell.Col >= MaxCols)
+        aXml.Fail("has more columns than a sheet can hold");
+    aCell.Format = aFormatOf(aXml.HasAttr("s") ? aXml.IntValue("s", 0) : aRowFormat);
+    std::string type;
+    if (aXml.HasAttr("t"))
+        type = aXml.Value("t");
+
+    std::string value;
+    bool hasValue = false;
+    std::string inlineText;
+    const int depth = aXml.Depth();
+    for (;;) {
+        const TXlsXmlPull::TEvent e = aXml.Next();
+        if (e == TXlsXmlPull::expEnd && aXml.Depth() < depth)
+            break;
+        if (e != TXlsXmlPull::expStart)
+            continue;
+        const std::string_view local = aXml.Local();
+        if (local == "v") {
+            hasValue = true;
+            value.clear();
+            aXml.AppendElementText(value);
+        } else if (local == "is") {
+            ReadRunText(aXml, inlineText);
+        } else {
+            aXml.SkipElement();
+        }
     }
 
+    if (type == "s") {
+        long index = -1;
+        const char *b = value.data(), *e = value.data() + value.size();
+        while (b < e && *b == ' ')
+            ++b;
+        const auto r = std::from_chars(b, e, index);
+        if (!hasValue || r.ptr == b || index < 0 || !aContext.SharedStrings
+            || std::size_t(index) >= aContext.SharedStrings->size())
+            aXml.Fail("refers to a shared string that does not exist (cell " + CellRef(aRow, aCell.Col) + ")");
+        aCell.Text = (*aContext.SharedStrings)[std::size_t(index)];
+    } else if (type == "inlineStr") {
+        aCell.Text = UnescapeOoxml(inlineText);
+    } else if (type == "str") {
+        aCell.Kind = eckFormula;
+        aCell.Text = UnescapeOoxml(value);
+    } else if (type == "b") {
+        aCell.Kind = eckBoolean;
+        if (hasValue)
+            aCell.Text = value == "1" || value == "true" ? "TRUE" : "FALSE";
+    } else if (type == "e") {
+        aCell.Kind = eckError;
+        aCell.Text = std::move(value);
+    } else if (type == "d") {
+        aCell.Text = std::move(value);   // an ISO 8601 date written as text
+    } else {
+        aCell.Kind = eckNumber;
+        double number = 0;
+        if (hasValue && ParseDouble(value.c_str(), number))
+            aCell.Text = gXlsFormatNumber(number, aContent.Formats[std::size_t(aCell.Format)].NumberFormat,
+                                          aContext.Date1904);
+        else if (hasValue)
+            aCell.Text = std::move(value);
+    }
+}
+
+// Calls aChild for every child element of the current element (the pull
+// reader stands on the child's start tag); aChild reads or skips it.
+template <typename F> void ForEachChild(TXlsXmlPull &aXml, F aChild)
+{
+    const int depth = aXml.Depth();
+    for (;;) {
+        const TXlsXmlPull::TEvent e = aXml.Next();
+        if (e == TXlsXmlPull::expEnd && aXml.Depth() < depth)
+            return;
+        if (e == TXlsXmlPull::expStart)
+            aChild();
+    }
+}
+
+void ReadSheetData(TXlsXmlPull &aXml, const TXlsSheetReadContext &aContext, TXlsSheetContent &aContent)
+{
+    const TXlsStyles &styles = *aContext.Styles;
     // Format index of the content for each style index, filled on first use.
     std::vector<int> formatOfXf(std::size_t(std::max(1, styles.XfCount())), -1);
     auto formatOf = [&](int aXf) {
@@ -135,89 +227,48 @@ void gXlsReadWorksheet(const pugi::xml_document &aDoc, const TXlsSheetReadContex
                        : aContent.FormatIndex(styles.CellFormat(aXf));
         return slot;
     };
-    aContent.Formats[0] = styles.CellFormat(0);
 
     int nextRow = 0;
-    for (pugi::xml_node row = Child(root, "sheetData").first_child(); row; row = row.next_sibling()) {
-        if (row.type() != pugi::node_element || !Is(row, "row"))
-            continue;
+    ForEachChild(aXml, [&] {
+        if (aXml.Local() != "row") {
+            aXml.SkipElement();
+            return;
+        }
         int r = nextRow;
-        if (const pugi::xml_attribute ra = row.attribute("r")) {
-            const long long v = ra.as_llong(0);
+        if (aXml.HasAttr("r")) {
+            const long long v = aXml.LongValue("r", 0);
             if (v < 1 || v > MaxRows)
-                throw EXlsError("The part \"" + aContext.PartName + "\" has a row number out of range ("
-                                + std::string(ra.value()).substr(0, 20) + ").");
+                aXml.Fail("has a row number out of range (" + aXml.Value("r").substr(0, 20) + ")");
             r = int(v - 1);
         }
         if (r >= MaxRows)
-            throw EXlsError("The part \"" + aContext.PartName + "\" has more rows than a sheet can hold.");
+            aXml.Fail("has more rows than a sheet can hold");
+        // Rows come in ascending order; anything else is a damaged sheet.
+        if (r < nextRow)
+            aXml.Fail("has row " + std::to_string(r + 1) + " after row " + std::to_string(nextRow));
         nextRow = r + 1;
         TXlsRow &out = aContent.RowAt(r);
-        if (BoolAttr(row, "customHeight", false) || row.attribute("ht"))
-            out.Height = std::clamp(row.attribute("ht").as_double(0), 0.0, 409.5);
-        out.Hidden = BoolAttr(row, "hidden", false);
-        out.OutlineLevel = std::clamp(row.attribute("outlineLevel").as_int(0), 0, 7);
-        out.Collapsed = BoolAttr(row, "collapsed", false);
-        const int rowFormat = BoolAttr(row, "customFormat", false) ? row.attribute("s").as_int(0) : 0;
+        if (aXml.BoolValue("customHeight", false) || aXml.HasAttr("ht"))
+            out.Height = std::clamp(aXml.DoubleValue("ht", 0), 0.0, 409.5);
+        out.Hidden = aXml.BoolValue("hidden", false);
+        out.OutlineLevel = std::clamp(aXml.IntValue("outlineLevel", 0), 0, 7);
+        out.Collapsed = aXml.BoolValue("collapsed", false);
+        const int rowFormat = aXml.BoolValue("customFormat", false) ? aXml.IntValue("s", 0) : 0;
 
         int nextCol = 0;
         bool sorted = true;
-        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || !Is(c, "c"))
-                continue;
+        ForEachChild(aXml, [&] {
+            if (aXml.Local() != "c") {
+                aXml.SkipElement();
+                return;
+            }
             TXlsCell cell;
-            cell.Col = nextCol;
-            if (const pugi::xml_attribute ref = c.attribute("r")) {
-                int cr = 0, cc = 0;
-                ParseCellRef(ref.value(), cr, cc);
-                if (cr != r)
-                    throw EXlsError("The part \"" + aContext.PartName + "\" has cell " + ref.value()
-                                    + " in row " + std::to_string(r + 1) + ".");
-                cell.Col = cc;
-            }
-            if (cell.Col >= MaxCols)
-                throw EXlsError("The part \"" + aContext.PartName + "\" has more columns than a sheet can hold.");
+            ReadCell(aXml, aContext, aContent, r, nextCol, rowFormat, formatOf, cell);
             nextCol = cell.Col + 1;
-            const pugi::xml_attribute s = c.attribute("s");
-            cell.Format = formatOf(s ? s.as_int(0) : rowFormat);
-            const char *t = c.attribute("t").value();
-            const pugi::xml_node v = Child(c, "v");
-            const char *value = v.child_value();
-            if (std::strcmp(t, "s") == 0) {
-                char *end = nullptr;
-                const long index = std::strtol(value, &end, 10);
-                if (!v || end == value || index < 0 || !aContext.SharedStrings
-                    || std::size_t(index) >= aContext.SharedStrings->size())
-                    throw EXlsError("The part \"" + aContext.PartName + "\" refers to a shared string that does not exist (cell "
-                                    + CellRef(r, cell.Col) + ").");
-                cell.Text = (*aContext.SharedStrings)[std::size_t(index)];
-            } else if (std::strcmp(t, "inlineStr") == 0) {
-                cell.Text = RunText(Child(c, "is"));
-            } else if (std::strcmp(t, "str") == 0) {
-                cell.Kind = eckFormula;
-                cell.Text = UnescapeOoxml(value);
-            } else if (std::strcmp(t, "b") == 0) {
-                cell.Kind = eckBoolean;
-                if (v)
-                    cell.Text = std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0 ? "TRUE" : "FALSE";
-            } else if (std::strcmp(t, "e") == 0) {
-                cell.Kind = eckError;
-                cell.Text = value;
-            } else if (std::strcmp(t, "d") == 0) {
-                cell.Text = value;   // an ISO 8601 date written as text
-            } else {
-                cell.Kind = eckNumber;
-                double number = 0;
-                if (v && ParseDouble(value, number))
-                    cell.Text = gXlsFormatNumber(number, aContent.Formats[std::size_t(cell.Format)].NumberFormat,
-                                                 aContext.Date1904);
-                else if (v)
-                    cell.Text = value;
-            }
             if (!out.Cells.empty() && out.Cells.back().Col >= cell.Col)
                 sorted = false;
             out.Cells.push_back(std::move(cell));
-        }
+        });
         if (!sorted) {
             std::stable_sort(out.Cells.begin(), out.Cells.end(),
                              [](const TXlsCell &a, const TXlsCell &b) { return a.Col < b.Col; });
@@ -231,25 +282,111 @@ void gXlsReadWorksheet(const pugi::xml_document &aDoc, const TXlsSheetReadContex
             }
             out.Cells = std::move(unique);
         }
-    }
+        // Rows are read once; give back what the growth of the cell vector reserved.
+        if (out.Cells.capacity() > out.Cells.size() + out.Cells.size() / 8)
+            out.Cells.shrink_to_fit();
+    });
+}
 
-    for (pugi::xml_node m : Child(root, "mergeCells").children()) {
-        if (!Is(m, "mergeCell"))
-            continue;
-        TXlsRange range;
-        ParseRange(m.attribute("ref").value(), range);
-        if (range.FirstRow != range.LastRow || range.FirstCol != range.LastCol)
-            aContent.Merged.push_back(range);
+// Steps to the root element of a part and checks its name.
+void EnterRoot(TXlsXmlPull &aXml, std::string_view aLocal)
+{
+    TXlsXmlPull::TEvent e;
+    while ((e = aXml.Next()) != TXlsXmlPull::expStart)
+        if (e == TXlsXmlPull::expEof)
+            aXml.Fail("has no root element");
+    if (aXml.Local() != aLocal)
+        throw EXlsError("The part \"" + aXml.PartName() + "\" is not a worksheet.");
+}
+
+// Reads to the end of the part, so that damage after the root still counts.
+void FinishPart(TXlsXmlPull &aXml)
+{
+    while (aXml.Next() != TXlsXmlPull::expEof) {
     }
+}
+
+} // namespace
+
+void gXlsReadWorksheet(std::string_view aXml, const TXlsSheetReadContext &aContext, TXlsSheetContent &aContent)
+{
+    TXlsXmlPull xml(aXml, aContext.PartName, aContext.MaxXmlDepth);
+    EnterRoot(xml, "worksheet");
+    aContent.Formats[0] = aContext.Styles->CellFormat(0);
+
+    struct THyperlink {
+        std::string Ref;
+        std::string Display;
+    };
+    std::vector<THyperlink> hyperlinks;
+    ForEachChild(xml, [&] {
+        const std::string_view local = xml.Local();
+        if (local == "sheetPr") {
+            ForEachChild(xml, [&] {
+                if (xml.Local() == "outlinePr") {
+                    aContent.SummaryBelow = xml.BoolValue("summaryBelow", true);
+                    aContent.SummaryRight = xml.BoolValue("summaryRight", true);
+                }
+                xml.SkipElement();
+            });
+        } else if (local == "sheetFormatPr") {
+            aContent.DefaultRowHeight = xml.DoubleValue("defaultRowHeight", 15);
+            if (xml.HasAttr("defaultColWidth"))
+                aContent.DefaultColWidth = xml.DoubleValue("defaultColWidth", 8.43);
+            else if (xml.HasAttr("baseColWidth"))
+                aContent.DefaultColWidth = xml.DoubleValue("baseColWidth", 8) + 0.71;
+            xml.SkipElement();
+        } else if (local == "cols") {
+            ForEachChild(xml, [&] {
+                if (xml.Local() == "col") {
+                    TXlsColumn c;
+                    c.First = std::clamp(xml.IntValue("min", 1), 1, MaxCols) - 1;
+                    c.Last = std::clamp(xml.IntValue("max", c.First + 1), c.First + 1, MaxCols) - 1;
+                    c.Width = std::clamp(xml.DoubleValue("width", 0), 0.0, 255.0);
+                    if (!xml.BoolValue("customWidth", false) && !xml.HasAttr("width"))
+                        c.Width = 0;
+                    c.Hidden = xml.BoolValue("hidden", false);
+                    c.OutlineLevel = std::clamp(xml.IntValue("outlineLevel", 0), 0, 7);
+                    c.Collapsed = xml.BoolValue("collapsed", false);
+                    // Overlapping definitions: the first one wins.
+                    if (aContent.Columns.empty() || c.First > aContent.Columns.back().Last)
+                        aContent.Columns.push_back(c);
+                }
+                xml.SkipElement();
+            });
+        } else if (local == "sheetData") {
+            ReadSheetData(xml, aContext, aContent);
+        } else if (local == "mergeCells") {
+            ForEachChild(xml, [&] {
+                if (xml.Local() == "mergeCell") {
+                    TXlsRange range;
+                    const std::string ref = xml.Value("ref");
+                    try {
+                        ParseRange(ref, range);
+                    } catch (const EXlsError &) {
+                        xml.Fail("has the merged range \"" + ref.substr(0, 40) + "\", which is malformed");
+                    }
+                    if (range.FirstRow != range.LastRow || range.FirstCol != range.LastCol)
+                        aContent.Merged.push_back(range);
+                }
+                xml.SkipElement();
+            });
+        } else if (local == "hyperlinks") {
+            ForEachChild(xml, [&] {
+                if (xml.Local() == "hyperlink" && xml.HasAttr("display"))
+                    hyperlinks.push_back({xml.Value("ref"), xml.Value("display")});
+                xml.SkipElement();
+            });
+        } else {
+            xml.SkipElement();
+        }
+    });
+    FinishPart(xml);
 
     // A hyperlink shows its text in the cell; a link without cell text shows its display text.
-    for (pugi::xml_node h : Child(root, "hyperlinks").children()) {
-        if (!Is(h, "hyperlink") || !h.attribute("display"))
-            continue;
+    for (const THyperlink &h : hyperlinks) {
         int hr = 0, hc = 0;
-        if (!TryParseCellRef(std::string_view(h.attribute("ref").value()).substr(
-                                 0, std::string_view(h.attribute("ref").value()).find(':')),
-                             hr, hc))
+        if (!TryParseCellRef(std::string_view(h.Ref).substr(0, h.Ref.find(':')), hr, hc))
             continue;
         TXlsRow &row = aContent.RowAt(hr);
         auto it = std::lower_bound(row.Cells.begin(), row.Cells.end(), hc,
@@ -259,23 +396,46 @@ void gXlsReadWorksheet(const pugi::xml_document &aDoc, const TXlsSheetReadContex
             it->Col = hc;
         }
         if (it->Text.empty())
-            it->Text = h.attribute("display").value();
+            it->Text = h.Display;
     }
 }
 
-void gXlsStripWorksheet(pugi::xml_document &aShell)
+void gXlsLoadWorksheetShell(pugi::xml_document &aShell, const std::string &aXml, const std::string &aPartName,
+                            const TXlsLimits &aLimits)
 {
-    pugi::xml_node root = aShell.document_element();
-    for (pugi::xml_node c = root.first_child(); c;) {
-        pugi::xml_node next = c.next_sibling();
-        if (c.type() == pugi::node_element) {
-            const std::string_view local = LocalName(c);
-            if (local == "dimension" || local == "cols" || local == "sheetData" || local == "mergeCells"
-                || local == "hyperlinks" || local == "legacyDrawing")
-                root.remove_child(c);
+    // Cut what a write regenerates out of the text, so the (large) cell data
+    // never becomes a document tree.
+    TXlsXmlPull xml(aXml, aPartName, aLimits.MaxXmlDepth);
+    EnterRoot(xml, "worksheet");
+    std::string shell;
+    std::size_t copied = 0;
+    ForEachChild(xml, [&] {
+        const std::string_view local = xml.Local();
+        const bool strip = local == "dimension" || local == "cols" || local == "sheetData" || local == "mergeCells"
+                           || local == "hyperlinks" || local == "legacyDrawing";
+        const std::size_t begin = xml.TokenBegin();
+        xml.SkipElement();
+        if (strip) {
+            shell.append(aXml, copied, begin - copied);
+            copied = xml.TokenEnd();
         }
-        c = next;
-    }
+    });
+    FinishPart(xml);
+    shell.append(aXml, copied, std::string::npos);
+    Parse(aShell, shell, aPartName, aLimits);
+}
+
+bool gXlsWorksheetProtected(const std::string &aXml, const std::string &aPartName, const TXlsLimits &aLimits)
+{
+    TXlsXmlPull xml(aXml, aPartName, aLimits.MaxXmlDepth);
+    EnterRoot(xml, "worksheet");
+    bool result = false;
+    ForEachChild(xml, [&] {
+        if (xml.Local() == "sheetProtection")
+            result = xml.BoolValue("sheet", false);
+        xml.SkipElement();
+    });
+    return result;
 }
 
 namespace {
@@ -385,61 +545,19 @@ std::string gXlsWriteWorksheet(pugi::xml_document &aShell, const TXlsSheetConten
         xfOf[i] = aStyles.XfIndexFor(aContent.Formats[i]);
 
     const std::string c = "<" + p + "c r=\"";
-    std::string data;
-    std::size_t cellCount = 0;
-    for (const TXlsRow &r : aContent.Rows)
-        cellCount += r.Cells.size();
-    data.reserve(cellCount * 48 + aContent.Rows.size() * 32 + 64);
+    std::size_t cellCount = 0, textBytes = 0;
     int lastRow = 0, lastCol = 0;
-    data += "<" + p + "sheetData>";
     for (const TXlsRow &r : aContent.Rows) {
         const bool attrs = r.Height > 0 || r.Hidden || r.OutlineLevel > 0 || r.Collapsed;
         if (r.Cells.empty() && !attrs)
             continue;
         lastRow = std::max(lastRow, r.Row);
-        data += "<" + p + "row r=\"";
-        AppendInt(data, r.Row + 1);
-        data += '"';
-        if (r.Height > 0) {
-            data += " ht=\"";
-            AppendNumber(data, r.Height);
-            data += "\" customHeight=\"1\"";
-        }
-        if (r.Hidden)
-            data += " hidden=\"1\"";
-        if (r.OutlineLevel > 0) {
-            data += " outlineLevel=\"";
-            AppendInt(data, r.OutlineLevel);
-            data += '"';
-        }
-        if (r.Collapsed)
-            data += " collapsed=\"1\"";
-        data += '>';
-        for (const TXlsCell &cell : r.Cells) {
-            lastCol = std::max(lastCol, cell.Col);
-            data += c;
-            AppendCellRef(data, r.Row, cell.Col);
-            data += '"';
-            const int xf = cell.Format >= 0 && std::size_t(cell.Format) < xfOf.size() ? xfOf[std::size_t(cell.Format)] : 0;
-            if (xf != 0) {
-                data += " s=\"";
-                AppendInt(data, xf);
-                data += '"';
-            }
-            if (cell.Text.empty()) {
-                data += "/>";
-                continue;
-            }
-            data += " t=\"inlineStr\"><" + p + "is><" + p + "t";
-            if (NeedsPreserve(cell.Text))
-                data += " xml:space=\"preserve\"";
-            data += '>';
-            AppendEscaped(data, cell.Text);
-            data += "</" + p + "t></" + p + "is></" + p + "c>";
-        }
-        data += "</" + p + "row>";
+        if (!r.Cells.empty())
+            lastCol = std::max(lastCol, r.Cells.back().Col);
+        cellCount += r.Cells.size();
+        for (const TXlsCell &cell : r.Cells)
+            textBytes += cell.Text.size();
     }
-    data += "</" + p + "sheetData>";
 
     std::string dimension = "<" + p + "dimension ref=\"A1";
     if (lastRow > 0 || lastCol > 0) {
@@ -493,13 +611,62 @@ std::string gXlsWriteWorksheet(pugi::xml_document &aShell, const TXlsSheetConten
     ReplaceMarker(xml, "kvMarkerDimension", dimension);
     ReplaceMarker(xml, "kvMarkerCols", cols);
     ReplaceMarker(xml, "kvMarkerMergeCells", merged);
-    // The cell data last: it is by far the largest piece.
+
+    // The cell data is written straight into the part: it is by far the
+    // largest piece, and is held only once.
     const std::size_t at = xml.find("<kvMarkerSheetData");
     const std::size_t end = xml.find("/>", at);
     std::string out;
-    out.reserve(xml.size() + data.size());
+    out.reserve(xml.size() + cellCount * (48 + 4 * p.size()) + textBytes + textBytes / 8
+                + aContent.Rows.size() * 40 + 64);
     out.append(xml, 0, at);
-    out += data;
+    out += "<" + p + "sheetData>";
+    for (const TXlsRow &r : aContent.Rows) {
+        const bool attrs = r.Height > 0 || r.Hidden || r.OutlineLevel > 0 || r.Collapsed;
+        if (r.Cells.empty() && !attrs)
+            continue;
+        out += "<" + p + "row r=\"";
+        AppendInt(out, r.Row + 1);
+        out += '"';
+        if (r.Height > 0) {
+            out += " ht=\"";
+            AppendNumber(out, r.Height);
+            out += "\" customHeight=\"1\"";
+        }
+        if (r.Hidden)
+            out += " hidden=\"1\"";
+        if (r.OutlineLevel > 0) {
+            out += " outlineLevel=\"";
+            AppendInt(out, r.OutlineLevel);
+            out += '"';
+        }
+        if (r.Collapsed)
+            out += " collapsed=\"1\"";
+        out += '>';
+        for (const TXlsCell &cell : r.Cells) {
+            out += c;
+            AppendCellRef(out, r.Row, cell.Col);
+            out += '"';
+            const int xf = cell.Format >= 0 && std::size_t(cell.Format) < xfOf.size() ? xfOf[std::size_t(cell.Format)] : 0;
+            if (xf != 0) {
+                out += " s=\"";
+                AppendInt(out, xf);
+                out += '"';
+            }
+            if (cell.Text.empty()) {
+                out += "/>";
+                continue;
+            }
+            out += " t=\"inlineStr\"><" + p + "is><" + p + "t";
+            if (NeedsPreserve(cell.Text))
+                out += " xml:space=\"preserve\"";
+            out += '>';
+            AppendEscaped(out, cell.Text);
+            out += "</" + p + "t></" + p + "is></" + p + "c>";
+        }
+        out += "</" + p + "row>";
+    }
+    out += "</" + p + "sheetData>";
     out.append(xml, end + 2, std::string::npos);
 
     // Put the shell back as it was, for a later write of the same sheet.

@@ -5,9 +5,11 @@
 #include <pugixml.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TXlsStyles;
+struct TXlsLimits;
 
 // Reading a worksheet part into TXlsSheetContent and writing it back.
 // Writing keeps every element of the part that the content does not describe
@@ -18,15 +20,23 @@ struct TXlsSheetReadContext {
     const std::vector<std::string> *SharedStrings = nullptr;
     bool Date1904 = false;
     std::string PartName;
+    int MaxXmlDepth = 256;
 };
 
 // Cells, rows, columns, merged ranges and hyperlink texts of the worksheet
-// element aDoc. Throws EXlsError for references that cannot be resolved.
-void gXlsReadWorksheet(const pugi::xml_document &aDoc, const TXlsSheetReadContext &aContext,
-                       TXlsSheetContent &aContent);
+// part aXml, read as a stream (the part never becomes a document tree).
+// Throws EXlsError for damaged XML, rows out of order, references outside a
+// sheet and references that cannot be resolved.
+void gXlsReadWorksheet(std::string_view aXml, const TXlsSheetReadContext &aContext, TXlsSheetContent &aContent);
 
-// Removes from aShell what gXlsWriteWorksheet regenerates.
-void gXlsStripWorksheet(pugi::xml_document &aShell);
+// The worksheet part aXml without what gXlsWriteWorksheet regenerates
+// (dimension, columns, cell data, merged ranges, hyperlinks, comment drawing),
+// as a document tree.
+void gXlsLoadWorksheetShell(pugi::xml_document &aShell, const std::string &aXml, const std::string &aPartName,
+                            const TXlsLimits &aLimits);
+
+// Whether the worksheet part aXml carries an active sheet protection.
+bool gXlsWorksheetProtected(const std::string &aXml, const std::string &aPartName, const TXlsLimits &aLimits);
 
 // The worksheet part: aShell (a stripped worksheet) with the content's
 // dimension, columns, cell data, merged ranges and, when aLegacyDrawingRid is

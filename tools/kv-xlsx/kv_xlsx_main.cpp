@@ -37,6 +37,16 @@ QJsonObject FormatJson(const TXlsCellFormat &aFormat)
     if (aFormat.WrapText) o["wrap"] = true;
     if (aFormat.Rotation) o["rotation"] = aFormat.Rotation;
     if (aFormat.NumberFormat != "General") o["numberFormat"] = Q(aFormat.NumberFormat);
+    static const char *const sides[] = {"left", "top", "right", "bottom"};
+    QJsonObject borders;
+    for (int e = 0; e < 4; ++e) {
+        const TXlsBorderEdge &b = aFormat.Borders[std::size_t(e)];
+        if (b.Style == exbNone) continue;
+        QJsonObject edge{{"style", gXlsBorderStyleName(b.Style)}};
+        if (!b.Color.None) edge["color"] = Hex(b.Color);
+        borders[sides[e]] = edge;
+    }
+    if (!borders.isEmpty()) o["borders"] = borders;
     return o;
 }
 
@@ -48,7 +58,8 @@ QJsonObject SheetJson(const TXlsFile &aWorkbook)
     static const char *const kinds[] = {"string", "number", "boolean", "error", "formula"};
     QJsonObject sheet{{"name", Q(aWorkbook.ActiveSheetByName())}, {"protected", aWorkbook.IsSheetProtected()},
                       {"usedRows", rows}, {"usedColumns", cols}, {"defaultRowHeight", content.DefaultRowHeight},
-                      {"defaultColumnWidth", content.DefaultColWidth}, {"summaryBelow", content.SummaryBelow}};
+                      {"defaultColumnWidth", content.DefaultColWidth}, {"summaryBelow", content.SummaryBelow},
+                      {"summaryRight", content.SummaryRight}};
     QJsonArray formats;
     for (const TXlsCellFormat &f : content.Formats)
         formats.append(FormatJson(f));

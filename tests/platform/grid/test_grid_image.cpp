@@ -26,6 +26,9 @@ void ExpectSameGrid(const TKVGridStore& aA, const TKVGridStore& aB)
     EXPECT_EQ(aA.NodeRows(), aB.NodeRows());
     EXPECT_EQ(aA.Merges(), aB.Merges());
     EXPECT_EQ(aA.Pictures(), aB.Pictures());
+    EXPECT_EQ(aA.ColGroups(), aB.ColGroups());
+    EXPECT_EQ(aA.SummaryRowsBelow(), aB.SummaryRowsBelow());
+    EXPECT_EQ(aA.SummaryColsRight(), aB.SummaryColsRight());
     for (int c = 0; c < aA.AllColCount(); ++c)
         EXPECT_EQ(aA.SavedColWidth(c), aB.SavedColWidth(c)) << "col " << c;
     for (int r = 0; r < aA.AllRowCount(); ++r) {
@@ -116,6 +119,28 @@ INSTANTIATE_TEST_SUITE_P(
                        g.AddNode(5, 2);
                        g.ContractNode(5);
                    }},
+        TImageCase{"BordersLocksAuthorsColumnGroups", 8, 4,
+                   [](TKVGridStore& g) {
+                       TGridCellLook look;
+                       look.FBorders[ebeLeft] = {ebsThin, clNone};
+                       look.FBorders[ebeBottom] = {ebsDouble, gRGB(1, 2, 3)};
+                       g.SetCellLook(1, 1, look);
+                       look.FBorders[ebeTop] = {ebsSlantDashDot, clRed};   // differs only in one edge
+                       g.SetCellLook(2, 1, look);
+                       TGridCellLook note;
+                       note.FComment = QStringLiteral("Hinweis");
+                       note.FCommentAuthor = QStringLiteral("Jürgen");
+                       note.FLocked = true;
+                       g.SetCellLook(0, 3, note);
+                       TGridCellLook locked;
+                       locked.FLocked = true;                     // locked, otherwise default
+                       g.SetCellLook(3, 3, locked);
+                       g.AddColGroup(1, 6);
+                       g.AddColGroup(2, 2, true);
+                       g.AddColGroup(5, 1);
+                       g.SetSummaryRowsBelow(true);
+                       g.SetSummaryColsRight(false);
+                   }},
         TImageCase{"ReadOnlyCellsAndPictures", 4, 6,
                    [](TKVGridStore& g) {
                        g.SetCellsEx(0, 0, QStringLiteral("gesperrt"));
@@ -182,28 +207,52 @@ TEST_F(DamagedImage, FlippedBytesAndGarbageAreRefused)
     ExpectRefused(FImage + QByteArray(1, '\0'));
 }
 
-// Images written before read-only cells and pictures existed (format 1: the
-// same layout without the picture list) still load.
-TEST(GridImageFormat, ImagesWithoutPicturesOfTheFirstFormatStillLoad)
+// Images of the earlier formats still load: format 2 (no borders, locks,
+// comment authors, column groups or summary sides) and format 1 (no pictures
+// either). They are made from a current image of a grid that uses none of
+// these, by taking out what the later formats added.
+QByteArray OlderImage(const TKVGridStore& aSource, char aFormat)
+{
+    QByteArray body = aSource.SaveToBinary();
+    body.chop(4);                                  // checksum
+    EXPECT_EQ(body.right(2), QByteArray("\x02\x00", 2));   // summaries above/right, no column group
+    body.chop(2);
+    // The one look (red background, no colour of its font) ends with an empty
+    // author and no border edges.
+    const QByteArray look("\x00\x00\xFF\x00\xFF\xFF\xFF\x1F", 8);
+    const qsizetype at = body.indexOf(look);
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(body.mid(at + 8 + 6, 2), QByteArray("\x00\x00", 2));
+    body.remove(at + 8 + 6, 2);
+    if (aFormat == 1) {
+        EXPECT_EQ(body.back(), '\0');             // empty picture list
+        body.chop(1);
+    }
+    EXPECT_EQ(body[4], '\x03');
+    body[4] = aFormat;
+    const quint32 crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    for (int k = 0; k < 4; ++k)
+        body.append(char((crc >> (8 * k)) & 0xFF));
+    return body;
+}
+
+TEST(GridImageFormat, ImagesOfTheEarlierFormatsStillLoad)
 {
     TKVGridStore source(3, 2);
     source.SetCellsEx(2, 1, QStringLiteral("alt"));
     source.SetColors(0, 0, clRed);
-    QByteArray body = source.SaveToBinary();
-    body.chop(4);                       // checksum
-    ASSERT_EQ(body.back(), '\0');       // empty picture list
-    body.chop(1);
-    ASSERT_EQ(body[4], '\x02');
-    body[4] = '\x01';
-    const quint32 crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
-    for (int k = 0; k < 4; ++k)
-        body.append(char((crc >> (8 * k)) & 0xFF));
-
-    TKVGridStore target(1, 1);
-    target.AddPicture(TGridPicture{0, 0, 0, 0, 5, 5, QByteArray("x"), QString()});
-    target.LoadFromBinary(body);
-    ExpectSameGrid(source, target);
-    EXPECT_TRUE(target.Pictures().empty());
+    source.AddNode(0, 2);
+    for (const char format : {'\x01', '\x02'}) {
+        TKVGridStore target(1, 1);
+        target.AddPicture(TGridPicture{0, 0, 0, 0, 5, 5, QByteArray("x"), QString()});
+        target.AddColGroup(0, 1);
+        target.SetSummaryRowsBelow(true);
+        target.LoadFromBinary(OlderImage(source, format));
+        ExpectSameGrid(source, target);
+        EXPECT_TRUE(target.Pictures().empty());
+        EXPECT_TRUE(target.ColGroups().empty());
+        EXPECT_FALSE(target.CellLook(0, 0).FLocked);
+    }
 }
 
 }  // namespace

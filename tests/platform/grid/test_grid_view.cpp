@@ -232,6 +232,26 @@ TEST_F(GridView, PicturesAreDrawnScaledAtTheirAnchorAndFollowTheirRow)
     EXPECT_EQ(FView.LastPaintedPictureCount(), 1);
 }
 
+TEST_F(GridView, CellBordersAreDrawnOnTheirEdgesInTheirColour)
+{
+    TGridCellLook look;
+    look.FBorders[ebeBottom] = {ebsThick, clRed};
+    look.FBorders[ebeLeft] = {ebsThin, gRGB(0, 0, 255)};
+    FGrid.SetCellLook(2, 2, look);
+    const QImage shot = FView.viewport()->grab().toImage();
+    const QRect cell = FView.CellRect(2, 2);
+    const int midX = cell.center().x(), midY = cell.center().y();
+    // A thick bottom edge covers the last three pixel rows of the cell.
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(shot.pixelColor(midX, cell.bottom() - d), QColor(Qt::red)) << d;
+    EXPECT_NE(shot.pixelColor(midX, cell.bottom() - 4), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(cell.left(), midY), QColor(0, 0, 255));
+    EXPECT_NE(shot.pixelColor(cell.left() + 2, midY), QColor(0, 0, 255));
+    // The neighbour without borders has none.
+    const QRect next = FView.CellRect(3, 2);
+    EXPECT_NE(shot.pixelColor(next.center().x(), next.bottom()), QColor(Qt::red));
+}
+
 TEST_F(GridView, TypingOpensTheMemoWithTheKeyAtTheEndAndTheFooterSwitchesWrap)
 {
     FGrid.SetCellsEx(6, 3, QStringLiteral("Text"));

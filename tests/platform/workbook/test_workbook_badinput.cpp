@@ -101,6 +101,11 @@ const TBadCase cBadCases[] = {
     {"shared string out of range", [] { return WithPart(cSheet1, [](std::string s) {
          return Replace(s, "t=\"inlineStr\"><is><t>x</t></is>", "t=\"s\"><v>7</v>"); }); }, "shared string"},
     {"cell beyond the sheet", [] { return WithPart(cSheet1, [](std::string s) { return Replace(s, "r=\"A1\"", "r=\"XFE1\""); }); }, "cell reference"},
+    {"sheet truncated inside a row", [] { return WithPart(cSheet1, [](std::string s) {
+         return s.substr(0, s.find("<row r=\"2\"") + 40); }); }, "ends inside"},
+    {"row index going backwards", [] { return WithPart(cSheet1, [](std::string s) {
+         return Replace(s, "<row r=\"3\"", "<row r=\"1\""); }); }, "after row"},
+    {"cell row beyond the sheet", [] { return WithPart(cSheet1, [](std::string s) { return Replace(s, "r=\"A1\"", "r=\"A1048577\""); }); }, "cell reference"},
     {"row beyond the sheet", [] { return WithPart(cSheet1, [](std::string s) { return Replace(s, "<row r=\"1\"", "<row r=\"1048577\""); }); }, "out of range"},
     {"huge used range", [] { return WithPart(cSheet1, [](std::string s) {
          return Replace(s, "</sheetData>", "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>far</t></is></c></row></sheetData>"); }); }, "too large"},
@@ -156,6 +161,27 @@ TEST(WorkbookBadInputState, AFailedOpenKeepsThePreviousWorkbook)
     EXPECT_EQ(workbook.SheetCount(), 1);
     EXPECT_EQ(workbook.SheetName(1), "Bleibt");
     EXPECT_NO_THROW((void)workbook.SaveToBytes());
+}
+
+TEST(WorkbookBadInputState, ADamagedSheetLeavesTheGridAsItWas)
+{
+    const std::string damaged[] = {
+        WithPart(cSheet1, [](std::string s) { return s.substr(0, s.find("<row r=\"2\"") + 40); }),
+        WithPart(cSheet1, [](std::string s) { return Replace(s, "<row r=\"3\"", "<row r=\"2\""); }),
+        WithPart(cSheet1, [](std::string s) { return Replace(s, "r=\"A1\"", "r=\"XFE1\""); }),
+    };
+    for (const std::string &bytes : damaged) {
+        TKVGridStore grid(2, 2);
+        grid.SetCellsEx(1, 1, QStringLiteral("kept"));
+        grid.AddNode(0, 2);
+        const QByteArray image = grid.SaveToBinary();
+        TXlsFile workbook;
+        workbook.OpenFromBytes(bytes);
+        workbook.SetActiveSheetByName("Zwei");
+        EXPECT_THROW(TAdvGridExcelImport(grid, workbook).ImportActiveSheet(), EXlsError);
+        EXPECT_EQ(grid.SaveToBinary(), image);
+        EXPECT_EQ(grid.GetCellsEx(1, 1), QStringLiteral("kept"));
+    }
 }
 
 TEST(WorkbookBadInputState, TheSoundWorkbookItselfOpens)
