@@ -22,6 +22,7 @@ struct TKVProjectState {
     int RoleMask = cRoleMaskReadOnly;
     int CurrentPhase = epExpert;
     bool LoggedIn = false;
+    bool UserManagementActive = false; // the persons table holds login data
     bool PasswordPrompt = false;
     QString UserText;
     bool CloseCancelled = false;

@@ -105,6 +105,7 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     CreateToolBar();
     ConnectHandlers();
     ConnectProject();
+    StartProjectHistory();
 
     TKVProjectState &state = gProject().State();
     state.CurrentRole = cRoleNumberReadOnly;
