@@ -303,8 +303,8 @@ void TKVGridBlockImage::Restore(TKVGridStore &aStore) const
     }
 
     // Per new row: the store row to take over, or -1 and a decoded row.
-    std::vector<std::ptrdiff_t> source(std::size_t(FRowCount), -1);
-    std::vector<std::unique_ptr<TKVGridRow>> decoded(std::size_t(FRowCount));
+    std::vector<std::ptrdiff_t> source(static_cast<std::size_t>(FRowCount), -1);
+    std::vector<std::unique_ptr<TKVGridRow>> decoded(static_cast<std::size_t>(FRowCount));
     std::vector<bool> taken(aStore.FRows.size(), false);
     std::size_t pos = 0;
     int groupEnd = 0;
@@ -344,7 +344,7 @@ void TKVGridBlockImage::Restore(TKVGridStore &aStore) const
         Damaged("too few rows");
 
     // Nothing below can fail.
-    std::vector<std::unique_ptr<TKVGridRow>> rows(std::size_t(FRowCount));
+    std::vector<std::unique_ptr<TKVGridRow>> rows(static_cast<std::size_t>(FRowCount));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         rows[r] = source[r] >= 0 ? std::move(aStore.FRows[std::size_t(source[r])]) : std::move(decoded[r]);
         TKVGridRow &row = *rows[r];

@@ -11,6 +11,7 @@ using namespace KVGridBytes;
 // ----- Event guard ------------------------------------------------------------
 
 struct TGridEventGuard::TSaved {
+    TSaved(TKVGridStore &aGrid, TKVGridView *aView) : Grid(aGrid), View(aView) {}
     TKVGridStore &Grid;
     TKVGridView *View;
     decltype(TKVGridStore::OnNodeContracting) NodeContracting, NodeExpanding;
@@ -70,8 +71,7 @@ void SwapEvents(S &s)
 }  // namespace
 
 TGridEventGuard::TGridEventGuard(TKVGridStore &aGrid, TKVGridView *aView)
-    : FSaved(new TSaved{aGrid, aView, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                        {}, {}, {}, {}, {}, {}})
+    : FSaved(new TSaved(aGrid, aView))
 {
     SwapEvents(*FSaved);
 }

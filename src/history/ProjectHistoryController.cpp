@@ -492,6 +492,7 @@ void TProjectHistoryController::EndExternalChange(bool ASaved)
             FProtocol->MarkSaved();
         for (auto &h : FHistories)
             h->MarkSaved();
+        RefreshModifiedFlags();  // every table loses its changed mark
     }
     FPending = false;
     emit Changed();

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GridHistoryStateFilter, FilterAndItsConditionsComeBack)
 {
     TKVGridStore g;
-    Fill(g, 50);
+    Fill(g);
     g.SetCellsEx(2, 10, "Treffer");
     TGridFilterCondition c;
     c.FColumn = 2;
@@ -132,7 +132,7 @@ TEST(GridHistoryStateMemory, OneCellEditSharesEveryOtherBlock)
 TEST(GridHistoryStateMetadata, MetadataTakesPartInEquality)
 {
     TKVGridStore g;
-    Fill(g, 20);
+    Fill(g);
     const TGridHistoryState a(g, nullptr, Meta(0));
     const TGridHistoryState b(g, nullptr, Meta(0), &a);
     const TGridHistoryState c(g, nullptr, Meta(1), &a);

@@ -86,9 +86,10 @@ protected:
     }
 };
 
-TEST_F(HistoryController, TypingMakesOneStepAndCtrlZRestoresTextSelectionAndScroll)
+TEST_F(HistoryController, TypingMakesOneStepAndCtrlZRestoresTextLayoutAndSelection)
 {
     FA->Grid().SelectCells(1, 4, 1, 4);
+    FC->Reset();  // the selection belongs to the initial state
     const TGridRect selectionBefore = FA->Grid().Selection();
     StartTyping(FA.get(), QStringLiteral("Pumpe"));
     FC->ApplicationIdle();
@@ -98,15 +99,17 @@ TEST_F(HistoryController, TypingMakesOneStepAndCtrlZRestoresTextSelectionAndScro
     EXPECT_EQ(FC->ActivePosition(), 1);
     ASSERT_EQ(Cell(FA.get()), QStringLiteral("Pumpe"));
 
+    // A layout change, reported as the table does, not yet a step.
     FA->Grid().SelectCells(0, 2, 0, 2);
-    FA->Grid().SetColWidths(3, 150);  // a layout change that is part of no step yet
+    FA->Grid().SetColWidths(3, 150);
+    FA->SetGridChanged(true);
     Key(FA.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Cell(FA.get()), QString());
-    EXPECT_EQ(FC->ActivePosition(), 1) << "the pending layout change became a step of its own first";
+    EXPECT_EQ(FC->ActivePosition(), 1) << "the pending change became a step of its own and was undone";
+    EXPECT_NE(FA->Grid().ColWidths(3), 150);
+    EXPECT_EQ(Cell(FA.get()), QStringLiteral("Pumpe"));
     Key(FA.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(FC->ActivePosition(), 0);
     EXPECT_EQ(Cell(FA.get()), QString());
-    EXPECT_NE(FA->Grid().ColWidths(3), 150);
     EXPECT_EQ(FA->Grid().Selection(), selectionBefore);
 
     Key(FA.get(), Qt::Key_Y, Qt::ControlModifier);
@@ -117,6 +120,7 @@ TEST_F(HistoryController, TypingMakesOneStepAndCtrlZRestoresTextSelectionAndScro
     EXPECT_EQ(FA->Grid().ColWidths(3), 150);
     Key(FA.get(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(FC->ActivePosition(), 2) << "Ctrl+Alt+Z does nothing";
+    EXPECT_EQ(FA->Grid().ColWidths(3), 150);
 }
 
 TEST_F(HistoryController, UndoWithOpenEditorCommitsTheEditFirst)
