@@ -58,7 +58,8 @@ void BM_CheckpointAfterOneCellEdit(benchmark::State &aState)
     THistoryBench b;
     int i = 0;
     for (auto _ : aState) {
-        b.Grid->SetCellsEx(5, 100 + (i++ % 19000), QStringLiteral("geändert %1").arg(i));
+        ++i;
+        b.Grid->SetCellsEx(5, 100 + (i % 19000), QStringLiteral("geändert %1").arg(i));
         b.History.MarkChanged(&b);
         b.History.Checkpoint();
     }

@@ -280,6 +280,17 @@ TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const T
             flush(i);
     }
     flush(rowCount);
+
+    std::unordered_map<const TBlock *, int> previous;
+    if (aPrevious)
+        for (const TBlockPtr &b : aPrevious->FBlocks)
+            previous.emplace(b.get(), 0);
+    image.FOwnBytes = image.FHead->size();
+    if (!aPrevious || image.FPictures != aPrevious->FPictures)
+        image.FOwnBytes += image.FPictures->size();
+    for (const TBlockPtr &b : image.FBlocks)
+        if (!previous.count(b.get()))
+            image.FOwnBytes += b->FData.size() + qint64(b->FStamps.size() * sizeof(std::uint64_t)) + qint64(sizeof(TBlock));
     return image;
 }
 
@@ -412,7 +423,7 @@ bool TKVGridBlockImage::Equals(const TKVGridBlockImage &aOther) const
     return ConcatRows(FBlocks) == ConcatRows(aOther.FBlocks);
 }
 
-qint64 TKVGridBlockImage::ByteCount() const
+qint64 TKVGridBlockImage::TotalByteCount() const
 {
     qint64 total = (FHead ? FHead->size() : 0) + (FPictures ? FPictures->size() : 0);
     for (const TBlockPtr &b : FBlocks)

@@ -45,8 +45,12 @@ public:
     // Same cells and layout (row blocks compared by content, not by how the
     // rows happen to be cut into blocks).
     bool Equals(const TKVGridBlockImage &aOther) const;
-    // Memory held (compressed bytes of the head, pictures and every block).
-    qint64 ByteCount() const;
+    // Memory this image added when it was captured: the head and what it
+    // coded itself; blocks and pictures taken over from the previous image
+    // are counted there. A chain of images thus counts each block once.
+    qint64 ByteCount() const { return FOwnBytes; }
+    // Memory of every part, shared or not.
+    qint64 TotalByteCount() const;
     int RowCount() const { return FRowCount; }
     int BlockCount() const { return int(FBlocks.size()); }
     // Blocks shared with aOther (same object), to see what a capture reused.
@@ -61,4 +65,5 @@ private:
     unsigned FPictureGeneration = 0;
     std::vector<TBlockPtr> FBlocks;
     int FRowCount = 0;
+    qint64 FOwnBytes = 0;
 };

@@ -127,6 +127,11 @@ TEST(GridHistoryStateMemory, OneCellEditSharesEveryOtherBlock)
     g.SetCellsEx(3, 1000, "geändert");
     const TGridHistoryState s1(g, nullptr, Meta(0), &s0);
     EXPECT_EQ(s1.Image().SharedBlocks(s0.Image()), s0.Image().BlockCount() - 1);
+    // What the new state counts is what it added: one block of 64 rows and
+    // the small parts, a small fraction of the table.
+    EXPECT_EQ(s0.Image().ByteCount(), s0.Image().TotalByteCount());
+    EXPECT_LT(s1.GetByteCount() * 10, s0.GetByteCount());
+    EXPECT_EQ(s1.Image().TotalByteCount() / 1000, s0.Image().TotalByteCount() / 1000);
 }
 
 TEST(GridHistoryStateMetadata, MetadataTakesPartInEquality)
