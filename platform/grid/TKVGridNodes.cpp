@@ -20,6 +20,7 @@ void TKVGridStore::AddNode(int aRow, int aSpan)
             throw EKVGridError("Grid groups must not overlap: row " + std::to_string(r) +
                                " already belongs to a group.");
     TKVGridRow& head = *FRows[std::size_t(aRow)];
+    head.Touch();
     head.FNodeSpan = aSpan;
     head.FNodeContracted = false;
     FMaxNodeSpan = std::max(FMaxNodeSpan, aSpan);
@@ -65,7 +66,7 @@ bool TKVGridStore::GetNodeState(int aRow) const
 
 void TKVGridStore::SetNodeState(int aRow, bool aContracted)
 {
-    TKVGridRow& head = RowRef(aRow);
+    TKVGridRow& head = ViewRowRef(aRow);
     if (head.FNodeSpan == 0)
         throw EKVGridError("Grid row " + std::to_string(aRow) + " is not a node.");
     head.FNodeContracted = aContracted;
@@ -109,7 +110,7 @@ void TKVGridStore::SetMembersSuppressed(int aHead, bool aSuppressed)
 
 bool TKVGridStore::ContractNode(int aRow)
 {
-    TKVGridRow& head = RowRef(aRow);
+    TKVGridRow& head = ViewRowRef(aRow);
     if (head.FNodeSpan == 0 || head.FNodeContracted)
         return false;
     bool allow = true;
@@ -127,7 +128,7 @@ bool TKVGridStore::ContractNode(int aRow)
 
 bool TKVGridStore::ExpandNode(int aRow)
 {
-    TKVGridRow& head = RowRef(aRow);
+    TKVGridRow& head = ViewRowRef(aRow);
     if (head.FNodeSpan == 0 || !head.FNodeContracted)
         return false;
     bool allow = true;
@@ -169,6 +170,7 @@ int TKVGridStore::InsertChildRow(int aRow)
         // appended right after the last member joins here.
         if (parent + head.FNodeSpan == aRow + 1) {
             ++head.FNodeSpan;
+            head.Touch();
             FMaxNodeSpan = std::max(FMaxNodeSpan, head.FNodeSpan);
             FRows[std::size_t(aRow + 1)]->FSuppressed = head.FNodeContracted;
         }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,16 @@ struct TKVGridCell {
     QString FText;
     std::uint32_t FLook = 0;  // id in the store's look table; 0 = default look
 };
+
+// A process-wide unique number for a row's content version: a row gets a new
+// one when it is created and whenever its cells, height or node span may
+// change. Equal stamps therefore mean equal content, which lets the history
+// keep and reuse the coded form of rows that did not change.
+inline std::uint64_t gNewGridRowStamp()
+{
+    static std::atomic<std::uint64_t> sNext{0};
+    return ++sNext;
+}
 
 struct TKVGridRow {
     // May be shorter than the column count: missing cells are empty with the
@@ -24,5 +35,8 @@ struct TKVGridRow {
     bool FHidden = false;     // HideRow
     bool FFiltered = false;   // hidden by the active filter
 
+    std::uint64_t FStamp = gNewGridRowStamp();
+
+    void Touch() { FStamp = gNewGridRowStamp(); }
     bool IsHiddenAny() const { return FHidden || FFiltered; }
 };

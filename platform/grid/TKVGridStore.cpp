@@ -94,6 +94,15 @@ int TKVGridStore::AllRowCount() const
 TKVGridRow& TKVGridStore::RowRef(int aRow)
 {
     CheckRow(aRow);
+    // Whoever asks for a writable row may change it.
+    TKVGridRow& row = *FRows[std::size_t(aRow)];
+    row.Touch();
+    return row;
+}
+
+TKVGridRow& TKVGridStore::ViewRowRef(int aRow)
+{
+    CheckRow(aRow);
     return *FRows[std::size_t(aRow)];
 }
 
@@ -178,8 +187,10 @@ void TKVGridStore::SetAllRowCount(int aCount)
 
 void TKVGridStore::ClearAll()
 {
-    for (auto& row : FRows)
+    for (auto& row : FRows) {
         row->FCells.clear();
+        row->Touch();
+    }
     FLooks.Clear();
     FMerges.clear();
     if (!FPictures.empty()) {
@@ -196,6 +207,7 @@ void TKVGridStore::ClearRect(const TGridRect& aRect)
     CheckRow(aRect.Top);
     CheckRow(aRect.Bottom);
     for (int r = aRect.Top; r <= aRect.Bottom; ++r) {
+        FRows[std::size_t(r)]->Touch();
         auto& cells = FRows[std::size_t(r)]->FCells;
         for (int c = aRect.Left; c <= aRect.Right && std::size_t(c) < cells.size(); ++c)
             cells[std::size_t(c)] = TKVGridCell();
@@ -228,6 +240,7 @@ void TKVGridStore::InsertRows(int aRow, int aCount)
                  std::make_move_iterator(fresh.end()));
     if (parent >= 0) {
         FRows[std::size_t(parent)]->FNodeSpan += aCount;
+        FRows[std::size_t(parent)]->Touch();
         FMaxNodeSpan = std::max(FMaxNodeSpan, FRows[std::size_t(parent)]->FNodeSpan);
     }
     ShiftMergesForRows(aRow, aCount);
@@ -248,6 +261,7 @@ void TKVGridStore::RemoveRows(int aRow, int aCount)
     if (parent >= 0 && parent < aRow) {
         TKVGridRow& head = *FRows[std::size_t(parent)];
         const int overlap = std::min(parent + head.FNodeSpan, end) - aRow;
+        head.Touch();
         head.FNodeSpan -= overlap;
         if (head.FNodeSpan < 2) {
             head.FNodeSpan = 0;
@@ -279,8 +293,10 @@ void TKVGridStore::InsertCols(int aCol, int aCount)
         return;
     FCols.insert(FCols.begin() + aCol, std::size_t(aCount), TColInfo{FDefaultColWidth, false, false});
     for (auto& row : FRows)
-        if (row->FCells.size() > std::size_t(aCol))
+        if (row->FCells.size() > std::size_t(aCol)) {
             row->FCells.insert(row->FCells.begin() + aCol, std::size_t(aCount), TKVGridCell());
+            row->Touch();
+        }
     FColCount += aCount;
     ShiftMergesForCols(aCol, aCount);
     ShiftPicturesForCols(aCol, aCount);
@@ -301,6 +317,8 @@ void TKVGridStore::RemoveCols(int aCol, int aCount)
     FCols.erase(FCols.begin() + aCol, FCols.begin() + aCol + aCount);
     for (auto& row : FRows) {
         auto& cells = row->FCells;
+        if (cells.size() > std::size_t(aCol))
+            row->Touch();
         if (cells.size() > std::size_t(aCol))
             cells.erase(cells.begin() + aCol, cells.begin() + std::min<std::size_t>(cells.size(), std::size_t(aCol + aCount)));
     }
@@ -342,6 +360,7 @@ void TKVGridStore::MoveColumn(int aFrom, int aTo)
         if (cells.size() < need)
             cells.resize(need);
         MoveElement(cells, aFrom, aTo);
+        row->Touch();
     }
     MoveMergesForCol(aFrom, aTo);
     MovePicturesForCol(aFrom, aTo);

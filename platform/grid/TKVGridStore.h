@@ -319,12 +319,16 @@ public:
 
 private:
     friend class TKVGridImage;
+    friend class TKVGridBlockImage;
 
     void CheckCol(int aCol) const;
     void CheckRow(int aRow) const;
     void CheckColCount(int aCol, int aCount, bool aInsert) const;
     void CheckRowCount(int aRow, int aCount, bool aInsert) const;
+    // A row to change; its content stamp moves on.
     TKVGridRow& RowRef(int aRow);
+    // A row whose view state only (hidden, suppressed, folded) is changed.
+    TKVGridRow& ViewRowRef(int aRow);
     const TKVGridRow& RowRef(int aRow) const;
     std::unique_ptr<TKVGridRow> NewRow() const;
     std::uint32_t LookId(int aCol, int aRow) const;

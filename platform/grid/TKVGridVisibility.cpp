@@ -40,13 +40,13 @@ void TKVGridStore::BuildColMap() const
 
 void TKVGridStore::SuppressRow(int aRow)
 {
-    RowRef(aRow).FSuppressed = true;
+    ViewRowRef(aRow).FSuppressed = true;
     Changed(egcLayout);
 }
 
 void TKVGridStore::UnSuppressRow(int aRow)
 {
-    RowRef(aRow).FSuppressed = false;
+    ViewRowRef(aRow).FSuppressed = false;
     Changed(egcLayout);
 }
 
@@ -111,7 +111,7 @@ std::vector<int> TKVGridStore::SuppressedColumns() const
 
 void TKVGridStore::HideRow(int aRow)
 {
-    TKVGridRow& row = RowRef(aRow);
+    TKVGridRow& row = ViewRowRef(aRow);
     if (row.FHidden)
         return;
     if (!row.IsHiddenAny())
@@ -124,7 +124,7 @@ void TKVGridStore::HideRow(int aRow)
 
 void TKVGridStore::UnHideRow(int aRow)
 {
-    TKVGridRow& row = RowRef(aRow);
+    TKVGridRow& row = ViewRowRef(aRow);
     if (!row.FHidden)
         return;
     row.FHidden = false;

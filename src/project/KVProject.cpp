@@ -4,6 +4,7 @@
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/common/KVSingleton.h"
+#include "src/history/ProjectHistoryController.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FKALVORATableAbs.h"
@@ -36,6 +37,13 @@ TKVProject::TKVProject() : FWorkbook(std::make_unique<TXlsFile>())
 }
 
 TKVProject::~TKVProject() = default;
+
+TProjectHistoryController &TKVProject::History()
+{
+    if (!FHistory)
+        FHistory = std::make_unique<TProjectHistoryController>(nullptr, nullptr, nullptr, nullptr);
+    return *FHistory;
+}
 
 // ----- Workbook ------------------------------------------------------------
 

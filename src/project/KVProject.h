@@ -9,6 +9,7 @@
 #include <memory>
 
 class TFormKALVORATableAbs;
+class TProjectHistoryController;
 class TQELAdvTabSheet;
 class TXlsFile;
 
@@ -82,6 +83,10 @@ public:
     // A table switched the auto filter off for good (before writing itself).
     void NotifyAutoFilterOff() { emit AutoFilterOff(); }
 
+    // --- Undo and redo ---------------------------------------------------------
+    // The history controller of the project's tables, created on first use.
+    TProjectHistoryController &History();
+
     // --- Unrecoverable errors ------------------------------------------------
     // Closes the project without saving once the failing operation has
     // unwound back to the event loop; a request while one is pending is
@@ -114,6 +119,7 @@ private:
     int FCurrentPage = -1;
     bool FFatalProjectClosePending = false;
     QString FFatalProjectErrorMessage;
+    std::unique_ptr<TProjectHistoryController> FHistory;
 };
 
 // The one open project; created on first use, freed by gFinalizeProject.

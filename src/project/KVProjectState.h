@@ -23,6 +23,7 @@ struct TKVProjectState {
     int CurrentPhase = epExpert;
     bool LoggedIn = false;
     QString UserName;          // the logged-in user
+    bool UserManagementActive = false; // the persons table holds login data
     bool PasswordPrompt = false;
     QString UserText;
     bool CloseCancelled = false;

@@ -106,6 +106,7 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     ConnectHandlers();
     ConnectRolesAndPhases();
     ConnectProject();
+    StartProjectHistory();
 
     TKVProjectState &state = gProject().State();
     state.CurrentRole = cRoleNumberReadOnly;

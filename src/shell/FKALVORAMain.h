@@ -46,6 +46,10 @@ public:
     // --- Commands -----------------------------------------------------------
     void EnableControls(TCtrlsEnable aState);
     void UpdateUndoRedoState();
+    // The history starts with a project's tables and stops when they go
+    // (FKALVORAMainHistory.cpp).
+    void StartProjectHistory();
+    void FollowProjectHistory(TCtrlsEnable aState);
     QAction *Command(const QString &aName) const;
     QMenu *Menu(const QString &aName) const;
     QList<QAction *> RecentFileActions() const { return ListRecentFileActions; }

@@ -251,6 +251,7 @@ void TfrmKALVORAMain::EnableControls(TCtrlsEnable aState)
         for (const char *n : aNames)
             SetCommandEnabled(Command(QString::fromLatin1(n)), aOn);
     };
+    FollowProjectHistory(aState);
     const bool readOnly = gProject().State().ReadOnlyMode;
     const bool role8 = gProject().State().CurrentRole == cRoleNumberReadOnly;
     const auto recentAndOpen = {"actRecentFiles", "actDirRecentFiles", "actFileOpen"};
@@ -338,18 +339,4 @@ void TfrmKALVORAMain::EnableControls(TCtrlsEnable aState)
         break;
     }
     UpdateUndoRedoState();
-}
-
-void TfrmKALVORAMain::UpdateUndoRedoState()
-{
-    QAction *undo = Command(QStringLiteral("actUndo"));
-    QAction *redo = Command(QStringLiteral("actRedo"));
-    undo->setVisible(true);
-    redo->setVisible(true);
-    // Undo and redo follow the project history; while there is none, there
-    // is nothing to undo and no position to show.
-    SetCommandEnabled(undo, false);
-    SetCommandEnabled(redo, false);
-    if (!StatusPanelText(4).isEmpty())
-        SetStatusPanel(4, QString());
 }

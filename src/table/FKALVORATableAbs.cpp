@@ -56,6 +56,10 @@ TFormKALVORATableAbs::~TFormKALVORATableAbs()
     }
     if (FSheet && FSheet->OperatorWindow() == this)
         FSheet->SetOperatorWindow(nullptr);
+    // The view is a child widget and would outlive the grid store it
+    // watches (QWidget deletes children after the members are gone).
+    delete FGridView;
+    FGridView = nullptr;
 }
 
 void TFormKALVORATableAbs::Init(TQELAdvTabSheet *aSheet, QWidget *aPanel)

@@ -3,6 +3,7 @@
 #include "platform/grid/KVGridTypes.h"
 #include "src/common/KVEnums.h"
 #include "src/common/FKALVORAAbs.h"
+#include "src/history/ProjectHistory.h"
 #include "src/table/KVTableTypes.h"
 
 #include <QStringList>
@@ -53,6 +54,15 @@ public:
     int FColNr = 0, FColName = 0, FColActive = 0, FColLock = 0, FColVeri = 0, FColDiag = 0, FColVali = 0;
     int FColComment = 0, FColCommentTester = 0, FColReference = 0, FColDocument = 0;
     int FColActiveInCEMatrix = 0;
+    // Layout indices of the columns only some tables have (set by those tables).
+    int FColOutName = 0, FColSFNr = 0, FColSFPrio = 0, FColSFNrPrio = 0, FColSFName = 0, FColFBName = 0;
+    int FColInstanceName = 0, FColInputParam = 0, FColOutputParam = 0, FColParameter = 0, FColManufacturer = 0;
+    int FColVersion = 0, FColSymbol = 0, FColAddress = 0, FColDataType = 0, FColModule = 0, FColDateTime = 0;
+    int FColDate = 0, FColUser = 0, FColGrid = 0, FColRow = 0, FColCol = 0, FColOldValue = 0, FColNewValue = 0;
+    int FColOutput = 0, FColOpMode = 0, FColTest = 0, FColPhone = 0, FColEmail = 0, FColRoom = 0, FColCompany = 0;
+    int FColRole = 0, FColPassword = 0, FColAuthenticationLostPWQuestion = 0, FColAthenticationLostPWAnswer = 0;
+    int FColText = 0, FColGuardName = 0, FColGuardBMK = 0, FColSFK = 0, FColSelfQuit = 0, FColNoQuit = 0;
+    int FColPLr = 0, FColFulfillment = 0, FColReacTime = 0, FColPrio = 0, FColChange = 0;
     int FColFirstQ = 0, FColLastQ = 0, FColFirstBM = 0, FColLastBM = 0, FColFirstBA = 0, FColLastBA = 0;
     int FColFirstIN = 0, FColLastIN = 0, FColFirstOUT = 0, FColLastOUT = 0;
     bool FHasDoubledRows = false, FHasRowSum = false, FHasActive = false, FHasActiveInCE = false;
@@ -83,6 +93,9 @@ public:
         FOnAfterAutomaticUpdate;
     int FAutomaticUpdateDepth = 0;
     bool FHistoryApplying = false;
+    // The state last captured or restored: its unchanged row blocks are
+    // shared by the next capture.
+    std::shared_ptr<const IProjectHistoryState> FHistoryLastState;
 
     // ----- Grid -----
     TKVGridStore &Grid() const { return *FGrid; }
@@ -141,7 +154,15 @@ public:
     virtual void SetCellMark(int aCol, int aRow);
     virtual bool IsSumCell(int aCol, int aRow) const;
     virtual void PopupMenuHandler();
+    // A state of the whole table for the history (FKALVORATableAbsHistory.cpp).
+    virtual TProjectHistoryStatePtr CaptureHistoryState();
     virtual bool RefreshHistoryContext() { return false; }
+    // Raises EProjectHistory for a state that is not a table state or whose
+    // layout does not fit.
+    virtual void RestoreHistoryState(const TProjectHistoryStatePtr &aState);
+    // Cells (real col, row) that are never part of a history state: their
+    // present content survives undo and redo.
+    virtual std::vector<TGridCoord> HistoryExcludedCells() const { return {}; }
     virtual void EnterForm(QObject *aSender);
     virtual void OpenTable(QObject *aSender) = 0;
     // Writes the whole grid into the table's worksheet, keeping the view.

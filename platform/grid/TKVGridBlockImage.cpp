@@ -1,0 +1,455 @@
+#include "platform/grid/TKVGridBlockImage.h"
+
+#include "platform/grid/TKVGridBytes.h"
+#include "platform/grid/TKVGridRow.h"
+#include "platform/grid/TKVGridStore.h"
+
+#include <unordered_map>
+
+using namespace KVGridBytes;
+
+namespace {
+
+QByteArray Pack(const QByteArray &aRaw) { return qCompress(aRaw, 1); }
+
+QByteArray Unpack(const QByteArray &aData, int aRawSize)
+{
+    QByteArray raw = qUncompress(aData);
+    if (raw.size() != aRawSize)
+        Damaged("block of the wrong size");
+    return raw;
+}
+
+void WriteLook(TWriter &w, const TGridCellLook &l)
+{
+    w.U32(l.FColor);
+    w.U32(l.FFontColor);
+    w.Byte(l.FFontStyle);
+    w.Str(l.FFontName);
+    w.Var(quint64(l.FFontSize));
+    w.Byte(l.FHAlign | (l.FVAlign << 2) | (l.FWordWrap ? 0x10 : 0) | (l.FReadOnly ? 0x20 : 0));
+    w.Var(quint64(l.FRotation));
+    w.Str(l.FComment);
+}
+
+TGridCellLook ReadLook(TReader &r)
+{
+    TGridCellLook l;
+    l.FColor = r.U32();
+    l.FFontColor = r.U32();
+    l.FFontStyle = r.Byte() & 0x0F;
+    l.FFontName = r.Str();
+    l.FFontSize = r.Int();
+    const unsigned char a = r.Byte();
+    if ((a & 3) > ehaRight || ((a >> 2) & 3) > evaBottom)
+        Damaged("bad alignment");
+    l.FHAlign = TGridHAlign(a & 3);
+    l.FVAlign = TGridVAlign((a >> 2) & 3);
+    l.FWordWrap = (a & 0x10) != 0;
+    l.FReadOnly = (a & 0x20) != 0;
+    l.FRotation = r.Int(359);
+    l.FComment = r.Str();
+    return l;
+}
+
+struct THead {
+    int FColCount = 0, FRowCount = 0, FFixedRows = 0, FFixedCols = 0;
+    int FDefaultColWidth = 0, FDefaultRowHeight = 0, FDefaultFontSize = 9;
+    bool FWordWrap = false;
+    QString FDefaultFontName;
+    std::vector<int> FColWidths;
+    std::vector<TGridCellLook> FLooks;  // ids 1..n
+    std::vector<TGridMerge> FMerges;
+};
+
+QByteArray WriteHead(const TKVGridStore &aStore, const std::vector<int> &aColWidths,
+                     const std::vector<TGridCellLook> &aLooks, const std::vector<TGridMerge> &aMerges,
+                     int aRowCount, int aFixedRows, int aFixedCols, int aDefW, int aDefH, bool aWrap,
+                     const QString &aFont, int aFontSize)
+{
+    Q_UNUSED(aStore);
+    TWriter w(256 + qsizetype(aColWidths.size()) * 3);
+    w.Var(quint64(aColWidths.size()));
+    w.Var(quint64(aRowCount));
+    w.Var(quint64(aFixedRows));
+    w.Var(quint64(aFixedCols));
+    w.Var(quint64(aDefW));
+    w.Var(quint64(aDefH));
+    w.Byte(aWrap ? 1 : 0);
+    w.Str(aFont);
+    w.Var(quint64(aFontSize));
+    for (int width : aColWidths)
+        w.Var(quint64(width));
+    w.Var(aLooks.size());
+    for (const TGridCellLook &l : aLooks)
+        WriteLook(w, l);
+    w.Var(aMerges.size());
+    for (const TGridMerge &m : aMerges) {
+        w.Var(quint64(m.FCol));
+        w.Var(quint64(m.FRow));
+        w.Var(quint64(m.FColSpan));
+        w.Var(quint64(m.FRowSpan));
+    }
+    return w.Finish();
+}
+
+THead ReadHead(const QByteArray &aRaw)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(aRaw.constData());
+    if (aRaw.size() < 4)
+        Damaged("too short");
+    const std::size_t size = std::size_t(aRaw.size()) - 4;  // CRC written by Finish
+    TReader r(data, size);
+    THead h;
+    h.FColCount = r.Int(r.Left());
+    h.FRowCount = r.Int();
+    h.FFixedRows = r.Int(quint64(h.FRowCount));
+    h.FFixedCols = r.Int(quint64(h.FColCount));
+    h.FDefaultColWidth = r.Int();
+    h.FDefaultRowHeight = r.Int();
+    h.FWordWrap = (r.Byte() & 1) != 0;
+    h.FDefaultFontName = r.Str();
+    h.FDefaultFontSize = r.Int();
+    h.FColWidths.resize(std::size_t(h.FColCount));
+    for (int &width : h.FColWidths)
+        width = r.Int();
+    h.FLooks.resize(std::size_t(r.Int(r.Left())));
+    for (TGridCellLook &l : h.FLooks)
+        l = ReadLook(r);
+    h.FMerges.resize(std::size_t(r.Int(r.Left())));
+    for (TGridMerge &m : h.FMerges) {
+        m.FCol = r.Int();
+        m.FRow = r.Int();
+        m.FColSpan = r.Int();
+        m.FRowSpan = r.Int();
+        if (m.FColSpan < 1 || m.FRowSpan < 1 || qint64(m.FCol) + m.FColSpan > h.FColCount ||
+            qint64(m.FRow) + m.FRowSpan > h.FRowCount)
+            Damaged("merged cell outside the grid");
+    }
+    if (r.Left() != 0)
+        Damaged("trailing bytes");
+    return h;
+}
+
+QByteArray WritePictures(const std::vector<TGridPicture> &aPictures)
+{
+    TWriter w(64);
+    w.Var(aPictures.size());
+    for (const TGridPicture &p : aPictures) {
+        w.Var(quint64(p.Col));
+        w.Var(quint64(p.Row));
+        w.Var(quint64(p.OffsetX));
+        w.Var(quint64(p.OffsetY));
+        w.Var(quint64(p.Width));
+        w.Var(quint64(p.Height));
+        w.Str(p.Format);
+        w.Var(quint64(p.Data.size()));
+        w.Raw(p.Data.constData(), p.Data.size());
+    }
+    return w.Finish();
+}
+
+std::vector<TGridPicture> ReadPictures(const QByteArray &aRaw, int aColCount, int aRowCount)
+{
+    if (aRaw.size() < 4)
+        Damaged("too short");
+    TReader r(reinterpret_cast<const unsigned char *>(aRaw.constData()), std::size_t(aRaw.size()) - 4);
+    std::vector<TGridPicture> pictures(std::size_t(r.Int(r.Left() / 8)));
+    for (TGridPicture &p : pictures) {
+        p.Col = r.Int();
+        p.Row = r.Int();
+        if (p.Col >= aColCount || p.Row >= aRowCount)
+            Damaged("picture outside the grid");
+        p.OffsetX = r.Int();
+        p.OffsetY = r.Int();
+        p.Width = r.Int();
+        p.Height = r.Int();
+        p.Format = r.Str();
+        p.Data = r.Bytes(r.Int(r.Left()));
+    }
+    return pictures;
+}
+
+// The coded rows [aFirst, aFirst + aCount) as one block.
+TKVGridBlockImage::TBlockPtr EncodeBlock(const std::vector<std::unique_ptr<TKVGridRow>> &aRows, int aFirst,
+                                         int aCount)
+{
+    auto block = std::make_shared<TKVGridBlockImage::TBlock>();
+    TWriter w(qsizetype(aCount) * 64);
+    block->FStamps.reserve(std::size_t(aCount));
+    for (int i = aFirst; i < aFirst + aCount; ++i) {
+        const TKVGridRow &row = *aRows[std::size_t(i)];
+        w.Var(quint64(row.FHeight));
+        w.Var(quint64(row.FNodeSpan));
+        WriteRowCells(w, row);
+        block->FStamps.push_back(row.FStamp);
+    }
+    const QByteArray raw = w.Finish();
+    block->FRawSize = int(raw.size());
+    block->FData = Pack(raw);
+    return block;
+}
+
+QByteArray RawOf(const TKVGridBlockImage::TBlock &aBlock) { return Unpack(aBlock.FData, aBlock.FRawSize); }
+
+// The raw bytes of every block without their check sums, so that two images
+// cut into blocks differently compare by content.
+QByteArray ConcatRows(const std::vector<TKVGridBlockImage::TBlockPtr> &aBlocks)
+{
+    QByteArray all;
+    for (const auto &b : aBlocks) {
+        const QByteArray raw = RawOf(*b);
+        all.append(raw.constData(), raw.size() - 4);
+    }
+    return all;
+}
+
+bool SameBytes(const std::shared_ptr<const QByteArray> &a, const std::shared_ptr<const QByteArray> &b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+}  // namespace
+
+TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const TKVGridBlockImage *aPrevious)
+{
+    TKVGridBlockImage image;
+    const int rowCount = int(aStore.FRows.size());
+    image.FRowCount = rowCount;
+
+    std::vector<int> widths;
+    widths.reserve(aStore.FCols.size());
+    for (const auto &c : aStore.FCols)
+        widths.push_back(c.FWidth);
+    std::vector<TGridCellLook> looks;
+    for (std::uint32_t id = 1; id < aStore.FLooks.Count(); ++id)
+        looks.push_back(aStore.FLooks.Look(id));
+    image.FHead = std::make_shared<const QByteArray>(
+        Pack(WriteHead(aStore, widths, looks, aStore.FMerges, rowCount, aStore.FFixedRows, aStore.FFixedCols,
+                       aStore.FDefaultColWidth, aStore.FDefaultRowHeight, aStore.FWordWrap,
+                       aStore.FDefaultFontName, aStore.FDefaultFontSize)));
+
+    image.FPictureSource = &aStore;
+    image.FPictureGeneration = aStore.FPictureGeneration;
+    if (aPrevious && aPrevious->FPictureSource == &aStore &&
+        aPrevious->FPictureGeneration == aStore.FPictureGeneration && aPrevious->FPictures)
+        image.FPictures = aPrevious->FPictures;
+    else
+        image.FPictures = std::make_shared<const QByteArray>(Pack(WritePictures(aStore.FPictures)));
+
+    // Blocks of the previous image can be taken over only while the look ids
+    // they hold still mean the same looks.
+    std::unordered_map<std::uint64_t, std::size_t> byFirstStamp;
+    if (aPrevious && aPrevious->FHead) {
+        const THead prevHead = ReadHead(qUncompress(*aPrevious->FHead));
+        bool compatible = prevHead.FLooks.size() <= looks.size();
+        for (std::size_t i = 0; compatible && i < prevHead.FLooks.size(); ++i)
+            compatible = prevHead.FLooks[i] == looks[i];
+        if (compatible)
+            for (std::size_t b = 0; b < aPrevious->FBlocks.size(); ++b)
+                byFirstStamp.emplace(aPrevious->FBlocks[b]->FStamps.front(), b);
+    }
+
+    const auto &rows = aStore.FRows;
+    int pendingStart = -1;
+    auto flush = [&](int aEnd) {
+        if (pendingStart >= 0 && aEnd > pendingStart)
+            image.FBlocks.push_back(EncodeBlock(rows, pendingStart, aEnd - pendingStart));
+        pendingStart = -1;
+    };
+    int i = 0;
+    while (i < rowCount) {
+        const auto it = byFirstStamp.find(rows[std::size_t(i)]->FStamp);
+        if (it != byFirstStamp.end()) {
+            const TBlockPtr &b = aPrevious->FBlocks[it->second];
+            const int n = int(b->FStamps.size());
+            bool same = i + n <= rowCount;
+            for (int k = 1; same && k < n; ++k)
+                same = rows[std::size_t(i + k)]->FStamp == b->FStamps[std::size_t(k)];
+            if (same) {
+                flush(i);
+                image.FBlocks.push_back(b);
+                i += n;
+                continue;
+            }
+        }
+        if (pendingStart < 0)
+            pendingStart = i;
+        ++i;
+        if (i - pendingStart == kBlockRows)
+            flush(i);
+    }
+    flush(rowCount);
+
+    std::unordered_map<const TBlock *, int> previous;
+    if (aPrevious)
+        for (const TBlockPtr &b : aPrevious->FBlocks)
+            previous.emplace(b.get(), 0);
+    image.FOwnBytes = image.FHead->size();
+    if (!aPrevious || image.FPictures != aPrevious->FPictures)
+        image.FOwnBytes += image.FPictures->size();
+    for (const TBlockPtr &b : image.FBlocks)
+        if (!previous.count(b.get()))
+            image.FOwnBytes += b->FData.size() + qint64(b->FStamps.size() * sizeof(std::uint64_t)) + qint64(sizeof(TBlock));
+    return image;
+}
+
+void TKVGridBlockImage::Restore(TKVGridStore &aStore) const
+{
+    // Read and check everything before the grid is touched.
+    const THead head = ReadHead(qUncompress(*FHead));
+    if (head.FRowCount != FRowCount)
+        Damaged("row count");
+    std::vector<TGridPicture> pictures =
+        ReadPictures(qUncompress(*FPictures), head.FColCount, head.FRowCount);
+
+    bool compatible = head.FLooks.size() < aStore.FLooks.Count();
+    for (std::size_t i = 0; compatible && i < head.FLooks.size(); ++i)
+        compatible = aStore.FLooks.Look(std::uint32_t(i + 1)) == head.FLooks[i];
+    std::unordered_map<std::uint64_t, std::size_t> rowOfStamp;
+    if (compatible) {
+        rowOfStamp.reserve(aStore.FRows.size());
+        for (std::size_t r = 0; r < aStore.FRows.size(); ++r)
+            rowOfStamp.emplace(aStore.FRows[r]->FStamp, r);
+    }
+
+    // Per new row: the store row to take over, or -1 and a decoded row.
+    std::vector<std::ptrdiff_t> source(static_cast<std::size_t>(FRowCount), -1);
+    std::vector<std::unique_ptr<TKVGridRow>> decoded(static_cast<std::size_t>(FRowCount));
+    std::vector<bool> taken(aStore.FRows.size(), false);
+    std::size_t pos = 0;
+    int groupEnd = 0;
+    int maxSpan = 0;
+    for (const TBlockPtr &b : FBlocks) {
+        const std::size_t n = b->FStamps.size();
+        if (pos + n > std::size_t(FRowCount))
+            Damaged("too many rows");
+        bool reuse = compatible;
+        for (std::size_t k = 0; reuse && k < n; ++k) {
+            const auto it = rowOfStamp.find(b->FStamps[k]);
+            reuse = it != rowOfStamp.end() && !taken[it->second];
+        }
+        if (reuse) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t r = rowOfStamp[b->FStamps[k]];
+                taken[r] = true;
+                source[pos + k] = std::ptrdiff_t(r);
+            }
+        } else {
+            const QByteArray raw = RawOf(*b);
+            TReader rd(reinterpret_cast<const unsigned char *>(raw.constData()), std::size_t(raw.size()) - 4);
+            for (std::size_t k = 0; k < n; ++k) {
+                auto row = std::make_unique<TKVGridRow>();
+                row->FHeight = rd.Int();
+                row->FNodeSpan = rd.Int(quint64(FRowCount) - (pos + k));
+                ReadRowCells(rd, *row, head.FColCount, int(head.FLooks.size()));
+                row->FStamp = b->FStamps[k];
+                decoded[pos + k] = std::move(row);
+            }
+            if (rd.Left() != 0)
+                Damaged("trailing bytes");
+        }
+        pos += n;
+    }
+    if (pos != std::size_t(FRowCount))
+        Damaged("too few rows");
+
+    // Nothing below can fail.
+    std::vector<std::unique_ptr<TKVGridRow>> rows(static_cast<std::size_t>(FRowCount));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rows[r] = source[r] >= 0 ? std::move(aStore.FRows[std::size_t(source[r])]) : std::move(decoded[r]);
+        TKVGridRow &row = *rows[r];
+        row.FSuppressed = row.FHidden = row.FNodeContracted = row.FFiltered = false;
+        if (row.FNodeSpan > 0) {
+            if (int(r) < groupEnd)
+                row.FNodeSpan = 0;  // never two groups over one row
+            else
+                groupEnd = int(r) + row.FNodeSpan;
+            maxSpan = std::max(maxSpan, row.FNodeSpan);
+        }
+    }
+    aStore.FRows.swap(rows);
+    aStore.FCols.assign(head.FColWidths.size(), TKVGridStore::TColInfo{});
+    for (std::size_t c = 0; c < head.FColWidths.size(); ++c)
+        aStore.FCols[c].FWidth = head.FColWidths[c];
+    aStore.FColCount = head.FColCount;
+    aStore.FLooks.Clear();
+    for (const TGridCellLook &l : head.FLooks)
+        aStore.FLooks.Intern(l);
+    aStore.FMerges = head.FMerges;
+    if (aStore.FPictures != pictures) {
+        aStore.FPictures.swap(pictures);
+        ++aStore.FPictureGeneration;
+    }
+    aStore.FFixedRows = head.FFixedRows;
+    aStore.FFixedCols = head.FFixedCols;
+    aStore.FDefaultColWidth = head.FDefaultColWidth;
+    aStore.FDefaultRowHeight = head.FDefaultRowHeight;
+    aStore.FWordWrap = head.FWordWrap;
+    aStore.FDefaultFontName = head.FDefaultFontName;
+    aStore.FDefaultFontSize = head.FDefaultFontSize;
+    aStore.FHiddenRowCount = 0;
+    aStore.FHiddenColCount = 0;
+    aStore.FMaxNodeSpan = maxSpan;
+    aStore.InvalidateDisplayMaps();
+    aStore.ClampSelection();
+    aStore.Changed(egcCells | egcLayout | egcSelection);
+}
+
+bool TKVGridBlockImage::Equals(const TKVGridBlockImage &aOther) const
+{
+    if (FRowCount != aOther.FRowCount || !SameBytes(FHead, aOther.FHead) ||
+        !SameBytes(FPictures, aOther.FPictures))
+        return false;
+    bool sameCut = FBlocks.size() == aOther.FBlocks.size();
+    for (std::size_t i = 0; sameCut && i < FBlocks.size(); ++i)
+        sameCut = FBlocks[i]->FStamps.size() == aOther.FBlocks[i]->FStamps.size();
+    if (sameCut) {
+        // The same rows in each block: equal blocks code to equal bytes.
+        for (std::size_t i = 0; i < FBlocks.size(); ++i)
+            if (FBlocks[i] != aOther.FBlocks[i] && FBlocks[i]->FData != aOther.FBlocks[i]->FData)
+                return false;
+        return true;
+    }
+    qint64 rawA = 0, rawB = 0;
+    for (const TBlockPtr &b : FBlocks)
+        rawA += b->FRawSize - 4;
+    for (const TBlockPtr &b : aOther.FBlocks)
+        rawB += b->FRawSize - 4;
+    if (rawA != rawB)
+        return false;
+    // Cut into blocks differently (rows were inserted and removed since):
+    // compare the rows themselves.
+    return ConcatRows(FBlocks) == ConcatRows(aOther.FBlocks);
+}
+
+qint64 TKVGridBlockImage::TotalByteCount() const
+{
+    qint64 total = (FHead ? FHead->size() : 0) + (FPictures ? FPictures->size() : 0);
+    for (const TBlockPtr &b : FBlocks)
+        total += b->FData.size() + qint64(b->FStamps.size() * sizeof(std::uint64_t)) + qint64(sizeof(TBlock));
+    return total;
+}
+
+int TKVGridBlockImage::SharedBlocks(const TKVGridBlockImage &aOther) const
+{
+    std::unordered_map<const TBlock *, int> mine;
+    for (const TBlockPtr &b : FBlocks)
+        mine.emplace(b.get(), 0);
+    int shared = 0;
+    for (const TBlockPtr &b : aOther.FBlocks)
+        shared += mine.count(b.get()) ? 1 : 0;
+    return shared;
+}
+
+QByteArray TKVGridBlockImage::Serialized() const
+{
+    QByteArray all;
+    if (FHead)
+        all += *FHead;
+    if (FPictures)
+        all += *FPictures;
+    for (const TBlockPtr &b : FBlocks)
+        all += b->FData;
+    return all;
+}

@@ -1,0 +1,70 @@
+// The main window's part in undo and redo: the Undo and Redo commands, the
+// history position in the status bar, and which table the history works on.
+#include "src/shell/FKALVORAMain.h"
+
+#include "qelcomponents/src/QELAdvTabSheet.h"
+#include "src/history/ProjectHistoryController.h"
+#include "src/project/KVProject.h"
+#include "src/settings/KVMessages.h"
+#include "src/table/FKALVORATableAbs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+
+void TfrmKALVORAMain::StartProjectHistory()
+{
+    TProjectHistoryController &history = gProject().History();
+    history.SetMainForm(this);
+    // A table in a window of its own that has the focus, else the table on
+    // the active page; none while the pages are hidden.
+    history.SetActiveTable([this]() -> TFormKALVORATableAbs * {
+        QWidget *active = QApplication::activeWindow();
+        if (active && active != window())
+            for (TFormKALVORATableAbs *t : gProject().Tables())
+                if (t && t->window() == active)
+                    return t;
+        if (!FPageControl || !FPageControl->isVisible())
+            return nullptr;
+        return gProject().Table(FPageControl->currentIndex());
+    });
+    connect(&history, &TProjectHistoryController::Changed, this, &TfrmKALVORAMain::UpdateUndoRedoState);
+    connect(Command(QStringLiteral("actUndo")), &QAction::triggered, this, [] { gProject().History().Undo(); });
+    connect(Command(QStringLiteral("actRedo")), &QAction::triggered, this, [] { gProject().History().Redo(); });
+}
+
+void TfrmKALVORAMain::FollowProjectHistory(TCtrlsEnable aState)
+{
+    TProjectHistoryController &history = gProject().History();
+    switch (aState) {
+    case ectrlsTablesOpened:
+        history.Stop();
+        for (TFormKALVORATableAbs *t : gProject().Tables())
+            history.AddTable(t);
+        history.Start();
+        break;
+    case ectrlsTablesClosed:
+    case ectrlsClosed:
+        history.Stop();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKALVORAMain::UpdateUndoRedoState()
+{
+    const TProjectHistoryController &history = gProject().History();
+    QAction *undo = Command(QStringLiteral("actUndo"));
+    QAction *redo = Command(QStringLiteral("actRedo"));
+    undo->setVisible(true);
+    redo->setVisible(true);
+    SetCommandEnabled(undo, history.CanUndo());
+    SetCommandEnabled(redo, history.CanRedo());
+    if (TFormKALVORATableAbs *t = gProject().Table(gProject().CurrentPage()))
+        SetGridChangedInGUI(t->GetGridChanged());
+    const int position = history.ActivePosition();
+    const QString text = position < 0 ? QString() : gLoadMessage(926, 30000, {position}) + QStringLiteral("    ");
+    if (StatusPanelText(4) != text)
+        SetStatusPanel(4, text);
+}
