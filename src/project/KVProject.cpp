@@ -4,6 +4,7 @@
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/common/KVSingleton.h"
+#include "src/settings/KVIniMgr.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FKALVORATableAbs.h"
@@ -49,6 +50,7 @@ void TKVProject::OpenWorkbook(const QString &aFile)
     const QFileInfo info(aFile);
     FState.ProjectFileName = info.absoluteFilePath();
     FState.ProjectFolder = QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/'));
+    gKVIniMgr().SetProjectFolder(FState.ProjectFolder);
     SetLanguageOffset(gProjectLanguageOffsetOf(*FWorkbook));
 }
 

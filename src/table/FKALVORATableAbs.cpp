@@ -98,6 +98,7 @@ void TFormKALVORATableAbs::Init(TQELAdvTabSheet *aSheet, QWidget *aPanel)
     FGridView->SetMemoWordWrapCaption(QStringLiteral("Automatic word wrap"));
     ConnectAlwaysOnEvents();
     ConnectGridEvents();
+    ConnectHidingEvents();
 }
 
 void TFormKALVORATableAbs::ConnectAlwaysOnEvents()
