@@ -119,7 +119,11 @@ bool gWriteFileReplacing(const QString &aFileName, const QByteArray &aBytes, QSt
     // destructor discards the temporary file.
     QSaveFile file(aFileName);
     file.setDirectWriteFallback(false);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(aBytes) == aBytes.size() && file.commit();
+    // Unbuffered, so that a short write (full disk, file size limit) shows
+    // in write() itself; a buffered write reported success and commit() then
+    // swapped in the truncated file.
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(aBytes) == aBytes.size() &&
+                    file.commit();
     if (!ok && aError)
         *aError = file.errorString();
     return ok;

@@ -145,7 +145,7 @@ TfrmHiddenColumns::TfrmHiddenColumns(QWidget *aOwner) : TfrmHiddenLinesAbs(aOwne
     SetAllSizesCaption(QStringLiteral("Alle Spaltenbreiten: "));
 }
 
-int TfrmHiddenColumns::LastIndex() const { return FTable->MyGridAllColCount() - 1; }
+int TfrmHiddenColumns::LastIndex() const { return FTable->MyGridAllColCount() - FTable->FNrHiddenStartCols - 1; }
 QString TfrmHiddenColumns::LineLabel(int aIndex) const { return FTable->GetCell(aIndex, 0); }
 bool TfrmHiddenColumns::IsSuppressed(int aIndex) const { return FTable->IsSuppressedColumn(aIndex); }
 void TfrmHiddenColumns::Suppress(int aIndex, bool aSuppress)

@@ -39,6 +39,10 @@ private:
     QWidget *FWindow;
 };
 
+// Counts in virtual coordinates (the grid's counts are real).
+int VirtRowCount(const TFormKALVORATableAbs &aTable) { return aTable.MyGridAllRowCount() - aTable.FNrHiddenStartRows; }
+int VirtColCount(const TFormKALVORATableAbs &aTable) { return aTable.MyGridAllColCount() - aTable.FNrHiddenStartCols; }
+
 } // namespace
 
 // ----- Suppression ------------------------------------------------------------------
@@ -148,7 +152,7 @@ void TFormKALVORATableAbs::DoRemoveNode(int aRow, TVerboseModus)
 
 void TFormKALVORATableAbs::DoRemoveAllNodes(TVerboseModus)
 {
-    for (int r = FRowFirstX; r <= FRowLastX && r < MyGridAllRowCount(); ++r)
+    for (int r = FRowFirstX; r <= FRowLastX && r < VirtRowCount(*this); ++r)
         if (MyGridIsNode(r))
             RemoveNode(r);
 }
@@ -178,7 +182,7 @@ void TFormKALVORATableAbs::ExpandNode(int aRow)
 void TFormKALVORATableAbs::DoExpandAllNodes(TVerboseModus)
 {
     TBulkViewChange bulk(this);
-    for (int r = FRowFirstX; r <= FRowLastX && r < MyGridAllRowCount(); ++r)
+    for (int r = FRowFirstX; r <= FRowLastX && r < VirtRowCount(*this); ++r)
         if (MyGridIsNode(r) && MyGridGetNodeState(r))
             ExpandNodeNoChange(r);
 }
@@ -186,7 +190,7 @@ void TFormKALVORATableAbs::DoExpandAllNodes(TVerboseModus)
 void TFormKALVORATableAbs::DoContractAllNodes(TVerboseModus)
 {
     TBulkViewChange bulk(this);
-    for (int r = FRowFirstX; r <= FRowLastX && r < MyGridAllRowCount(); ++r)
+    for (int r = FRowFirstX; r <= FRowLastX && r < VirtRowCount(*this); ++r)
         if (MyGridIsNode(r) && !MyGridGetNodeState(r))
             ContractNodeNoChange(r);
 }
@@ -260,7 +264,7 @@ void TFormKALVORATableAbs::GridRowSized(int aRealRow, bool aAll)
 void TFormKALVORATableAbs::DoExportExpandAllNodesWithList(TVerboseModus, TIndexList &aList)
 {
     aList = std::make_unique<std::vector<int>>();
-    for (int r = 0; r < MyGridAllRowCount(); ++r)
+    for (int r = 0; r < VirtRowCount(*this); ++r)
         if (MyGridIsNode(r) && MyGridGetNodeState(r)) {
             aList->push_back(r);
             ExpandNodeNoChange(r);
@@ -270,7 +274,7 @@ void TFormKALVORATableAbs::DoExportExpandAllNodesWithList(TVerboseModus, TIndexL
 void TFormKALVORATableAbs::DoExportUnSuppressAllColumnsWithList(TVerboseModus, TIndexList &aList)
 {
     aList = std::make_unique<std::vector<int>>();
-    for (int c = 0; c < MyGridAllColCount(); ++c)
+    for (int c = 0; c < VirtColCount(*this); ++c)
         if (MyGridIsSuppressedColumn(c)) {
             aList->push_back(c);
             MyGridUnSuppressColumn(c);
@@ -280,7 +284,7 @@ void TFormKALVORATableAbs::DoExportUnSuppressAllColumnsWithList(TVerboseModus, T
 void TFormKALVORATableAbs::DoExportUnSuppressAllRowsWithList(TVerboseModus, TIndexList &aList)
 {
     aList = std::make_unique<std::vector<int>>();
-    for (int r = 0; r < MyGridAllRowCount(); ++r)
+    for (int r = 0; r < VirtRowCount(*this); ++r)
         if (MyGridIsSuppressedRow(r)) {
             aList->push_back(r);
             MyGridUnSuppressRow(r);
@@ -310,18 +314,18 @@ void RestoreFromList(TFormKALVORATableAbs::TIndexList &aList, const char *aName,
 
 void TFormKALVORATableAbs::DoExportSuppressAllRowsWithList(TVerboseModus, TIndexList &aList)
 {
-    RestoreFromList(aList, "DoContractAllRowsWithList", MyGridAllRowCount(), [this](int r) { MyGridSuppressRow(r); });
+    RestoreFromList(aList, "DoContractAllRowsWithList", VirtRowCount(*this), [this](int r) { MyGridSuppressRow(r); });
 }
 
 void TFormKALVORATableAbs::DoExportSuppressAllColumnsWithList(TVerboseModus, TIndexList &aList)
 {
-    RestoreFromList(aList, "DoContractAllColumnsWithList", MyGridAllColCount(),
+    RestoreFromList(aList, "DoContractAllColumnsWithList", VirtColCount(*this),
                     [this](int c) { MyGridSuppressColumn(c); });
 }
 
 void TFormKALVORATableAbs::DoExportContractAllNodesWithList(TVerboseModus, TIndexList &aList)
 {
-    RestoreFromList(aList, "DoContractAllNodesWithList", MyGridAllRowCount(),
+    RestoreFromList(aList, "DoContractAllNodesWithList", VirtRowCount(*this),
                     [this](int r) { ContractNodeNoChange(r); });
 }
 

@@ -83,7 +83,7 @@ TEST_F(IniDialog, ConfirmingAChangedProtocolSwitchWritesItAndTellsOldAndNewValue
     TfrmIniConfigManager form(nullptr, pgProtocol);
     form.show();
     EXPECT_EQ(form.pcIniConfig->currentIndex(), int(pgProtocol));
-    QTest::mouseClick(form.cbProtocolLogAllChanges, Qt::LeftButton);
+    form.cbProtocolLogAllChanges->click();
     ASSERT_FALSE(form.cbProtocolLogAllChanges->isChecked());
     TScriptedDialogs dialogs;
     dialogs.Answer(mrYes);

@@ -6,6 +6,8 @@
 #include "tests/support/KVScriptedDialogs.h"
 
 #include <QDir>
+#include <csignal>
+#include <sys/resource.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -129,16 +131,21 @@ TEST_F(IniMgr, WritingANewFileSaysItIsCreated)
     EXPECT_TRUE(QFile::exists(File()));
 }
 
-TEST_F(IniMgr, AFailedWriteLeavesTheOldFileIntactAndSetsTheWriteError)
+TEST_F(IniMgr, AWriteThatCannotCompleteLeavesTheOldFileIntactAndSetsTheWriteError)
 {
     WriteFile("[Project]\nStates=old\n");
-    // The folder refuses new files, so the file cannot be replaced.
-    QFile::setPermissions(FDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(FDir.path()).isWritable())
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    // Files may not grow beyond a few bytes, as on a full disk: the new
+    // file cannot be completed (this holds for every user, root included).
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     gKVIniMgr().SetProjectStates({"new"});
     gKVIniMgr().WriteKVIniFile();
-    QFile::setPermissions(FDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
     EXPECT_TRUE(gKVIniMgr().IsWriteError());
     EXPECT_FALSE(gKVIniMgr().IsChanged());
     EXPECT_EQ(FileBytes(), QByteArray("[Project]\nStates=old\n"));

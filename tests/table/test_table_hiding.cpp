@@ -37,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        gProject().NewWorkbook();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }
@@ -45,7 +46,7 @@ protected:
     std::vector<int> Suppressed() const
     {
         std::vector<int> rows;
-        for (int r = 0; r < FTable.MyGridAllRowCount(); ++r)
+        for (int r = 0; r < FTable.MyGridAllRowCount() - FTable.FNrHiddenStartRows; ++r)
             if (FTable.IsSuppressedRow(r))
                 rows.push_back(r);
         return rows;
