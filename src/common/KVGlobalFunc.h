@@ -30,6 +30,17 @@ void gSetProgramFolder(const QString &aFolder);
 // program folder; absolute paths are returned unchanged (separators unified).
 QString gResolveProgramPath(const QString &aPath);
 
+// Text files written by users or by older installations: UTF-8 with or
+// without byte order mark, else Windows-1252 (so that umlauts come through
+// unmangled).
+QString gDecodeUtf8OrCp1252(const QByteArray &aBytes);
+
+// Writes aBytes into a new file beside aFileName and replaces the old file
+// only once the new one is complete and flushed, so that a full disk or a
+// crash midway never leaves a half-written file behind. On failure the old
+// file is as it was, aError (when given) holds the reason and false returns.
+bool gWriteFileReplacing(const QString &aFileName, const QByteArray &aBytes, QString *aError = nullptr);
+
 // An error whose text is meant for the user (already localised or one of the
 // fixed English programming-error texts).
 class EKVError : public std::runtime_error {

@@ -8,29 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned
-// bytes keep their Latin-1 code points.
-constexpr char16_t cCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString DecodeCp1252(const QByteArray &aBytes)
-{
-    QString text(aBytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char c : aBytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = (b >= 0x80 && b <= 0x9F) ? QChar(cCp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
 
 QString FileError(const QString &aFileName, int aMessage, const QString &aReason)
 {
@@ -49,13 +28,7 @@ QString gModuleLibraryFileName(const QString &aProjectFolder)
 
 TModuleLibraryText gDecodeModuleLibrary(const QByteArray &aBytes)
 {
-    QByteArray bytes = aBytes;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = DecodeCp1252(bytes);
+    const QString text = gDecodeUtf8OrCp1252(aBytes);
 
     TModuleLibraryText result;
     const qsizetype crlf = text.indexOf(QLatin1String("\r\n"));
@@ -112,18 +85,10 @@ void gWriteModuleLibraryFile(const QString &aFileName, const QStringList &aLines
         bytes += line.toUtf8();
         bytes += lineBreak.toLatin1();
     }
-    // QSaveFile writes a temporary file in the same folder and renames it over
-    // the old one only in commit(), so a failed or interrupted write never
-    // touches the library the user has.
-    QSaveFile file(aFileName);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EKVError(FileError(aFileName, cMsgLibraryNotWritten, file.errorString()));
-    // Without commit() the destructor discards the temporary file.
-    if (file.write(bytes) != bytes.size())
-        throw EKVError(FileError(aFileName, cMsgLibraryNotWritten, file.errorString()));
-    if (!file.commit())
-        throw EKVError(FileError(aFileName, cMsgLibraryNotWritten, file.errorString()));
+    // The old library stays untouched until the new one is complete.
+    QString reason;
+    if (!gWriteFileReplacing(aFileName, bytes, &reason))
+        throw EKVError(FileError(aFileName, cMsgLibraryNotWritten, reason));
 }
 
 QString gNormalizeModuleLine(const QString &aLine)

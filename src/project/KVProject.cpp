@@ -6,6 +6,7 @@
 #include "src/common/KVSingleton.h"
 #include "src/history/ProjectHistoryController.h"
 #include "src/settings/KVDialogs.h"
+#include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FKALVORATableAbs.h"
 #include "src/table/KVProjectLanguage.h"
@@ -57,6 +58,7 @@ void TKVProject::OpenWorkbook(const QString &aFile)
     const QFileInfo info(aFile);
     FState.ProjectFileName = info.absoluteFilePath();
     FState.ProjectFolder = QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/'));
+    gKVIniMgr().SetProjectFolder(FState.ProjectFolder);
     SetLanguageOffset(gProjectLanguageOffsetOf(*FWorkbook));
 }
 

@@ -221,6 +221,7 @@ void TfrmKALVORAMain::ConnectHandlers()
         a->setEnabled(true);
     };
     handle("actFileExit", [this] { close(); });
+    ConnectHidingCommands();
     handle("actToolBar", [this] {
         FToolBar->setVisible(!FToolBar->isVisible());
         Command(QStringLiteral("actToolBar"))->setChecked(!FToolBar->isHidden());

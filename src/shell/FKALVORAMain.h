@@ -91,6 +91,8 @@ private:
     void CreateTabs();
     void TabChanged(int aIndex);
     void ConnectHandlers();
+    // Row and column editors, mandatory-columns view (FKALVORAMainSettings.cpp).
+    void ConnectHidingCommands();
     void SetCommandEnabled(QAction *aAction, bool aEnabled);
     void SetStatusPanel(int aPanel, const QString &aText);
     void ConnectProject();

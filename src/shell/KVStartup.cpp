@@ -6,6 +6,7 @@
 #include "src/Configurator/KVRegistry.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/common/KVInstallSettings.h"
+#include "src/settings/KVIniMgr.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVLibraryNames.h"
 #include "src/settings/KVMessages.h"
@@ -109,6 +110,7 @@ void gFinalizeProgram()
 {
     gSetDialogShutdown(true);
     gFinalizeProject();
+    gFinalizeKVIniMgr();
     gUnloadLibraries();
     gFinalizeCfgMgr();
 }

@@ -104,6 +104,7 @@ void TFormKALVORATableAbs::Init(TQELAdvTabSheet *aSheet, QWidget *aPanel)
     FGridView->SetMemoWordWrapCaption(QStringLiteral("Automatic word wrap"));
     ConnectAlwaysOnEvents();
     ConnectGridEvents();
+    ConnectHidingEvents();
 }
 
 void TFormKALVORATableAbs::ConnectAlwaysOnEvents()

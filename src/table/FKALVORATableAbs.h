@@ -418,6 +418,53 @@ public:
     // The cell editor's list of users by role (see gNameRoleComboStrings).
     void AddNameRoleToComboStrings(int aCol, int aRow, int aNrRolle);
 
+
+    // ===== Hiding, suppression and grouping (FKALVORATableAbsHiding.cpp) =====
+    // Suppressed rows and columns keep their index and are drawn with size 0.
+    // Virtual coordinates; only rows/columns whose state changes are touched.
+    bool IsSuppressedRow(int aRow) const { return MyGridIsSuppressedRow(aRow); }
+    bool IsSuppressedColumn(int aCol) const { return MyGridIsSuppressedColumn(aCol); }
+    void SuppressRows(int aFromRow, int aToRow);
+    void UnSuppressRows(int aFromRow, int aToRow);
+    void SuppressColumns(int aFromCol, int aToCol);   // marks changed
+    void UnSuppressColumns(int aFromCol, int aToCol); // marks changed
+    // Real coordinates, unconditional (the head rows).
+    void MyGridSuppressRows(int aFromRow, int aToRow);
+    void MyGridUnSuppressRows(int aFromRow, int aToRow);
+    void MyGridSuppressColumns(int aFromCol, int aToCol);
+    void MyGridUnSuppressColumns(int aFromCol, int aToCol);
+    // Groups: a head row and span - 1 member rows; never nested or overlapping.
+    void DoAddNode(int aTopRow, int aBottomRow, TVerboseModus aVerbose);
+    void DoRemoveNode(int aRow, TVerboseModus aVerbose);
+    void DoRemoveAllNodes(TVerboseModus aVerbose);
+    void DoExpandAllNodes(TVerboseModus aVerbose);
+    void DoContractAllNodes(TVerboseModus aVerbose);
+    void ExpandNode(int aRow);
+    void ExpandNodeNoChange(int aRow);
+    void ContractNodeNoChange(int aRow);
+    void RemoveNode(int aRow);
+    bool MyGridIsSpanRow(int aRow) const;
+    bool MyGridGetNodeState(int aRow) const; // true = folded
+    int MyGridGetNodeSpan(int aRow) const;
+    int MyGridGetParentRow(int aRow) const;  // -1 when none
+    // Around writing the worksheet: show everything and list what was folded
+    // or suppressed (ascending virtual indices), then put it back from the
+    // lists, which are consumed. Putting back without a list is unrecoverable.
+    using TIndexList = std::unique_ptr<std::vector<int>>;
+    void DoExportExpandAllNodesWithList(TVerboseModus aVerbose, TIndexList &aList);
+    void DoExportUnSuppressAllColumnsWithList(TVerboseModus aVerbose, TIndexList &aList);
+    void DoExportUnSuppressAllRowsWithList(TVerboseModus aVerbose, TIndexList &aList);
+    void DoExportSuppressAllRowsWithList(TVerboseModus aVerbose, TIndexList &aList);
+    void DoExportSuppressAllColumnsWithList(TVerboseModus aVerbose, TIndexList &aList);
+    void DoExportContractAllNodesWithList(TVerboseModus aVerbose, TIndexList &aList);
+    // A found cell in a folded group: unfolds the nearest folded head above.
+    void CheckAndUnSuppressNode(int aRealRow);
+    // The grid's node buttons and border dragging reach these.
+    void ConnectHidingEvents();
+    // Sizing by hand: with Ctrl every column (row) takes the new size.
+    void GridColumnSized(int aRealCol, bool aAll);
+    void GridRowSized(int aRealRow, bool aAll);
+
 protected:
     // Tables that number from 0 (the project sheet); every other from 1.
     virtual bool IdentifierZeroAllowed() const { return false; }
@@ -461,4 +508,7 @@ private:
 // The table whose grid is the application's current one (the active tab's
 // table or a modal table window); none while no project is open.
 TFormKALVORATableAbs *gActiveTable();
+// The mandatory-columns view of one table: only columns whose title is
+// underlined stay visible; switching off shows every column again.
+void SuppressNonMandatoryColumnsInGrid(TFormKALVORATableAbs *aForm, bool abDoSuppress);
 void gSetActiveTable(TFormKALVORATableAbs *aTable);

@@ -130,19 +130,18 @@ void TFormKALVORATableAbs::ExportTable(QObject *)
         gProject().NotifyAutoFilterOff();
     }
     DisableCellsChanged();
-    // The whole sheet goes out; the view is put back afterwards.
-    const std::vector<int> contracted = [this] {
-        std::vector<int> rows;
-        for (int r : FGrid->NodeRows())
-            if (FGrid->GetNodeState(r))
-                rows.push_back(r);
-        return rows;
-    }();
-    FGrid->ExpandAll();
-    const std::vector<int> suppressedRows = FGrid->SuppressedRows();
-    const std::vector<int> suppressedCols = FGrid->SuppressedColumns();
-    FGrid->UnSuppressRowsAll();
-    FGrid->UnSuppressColumnsAll();
+    // The whole sheet goes out; the view is put back afterwards, also after
+    // a failure. The head rows above the frame are written visible too.
+    TIndexList nodes, columns, rows;
+    DoExportExpandAllNodesWithList(evSilent, nodes);
+    DoExportUnSuppressAllColumnsWithList(evSilent, columns);
+    DoExportUnSuppressAllRowsWithList(evSilent, rows);
+    const int headRows = std::min(FNrHiddenStartRows, FGrid->AllRowCount());
+    std::vector<int> suppressedHead;
+    for (int r = 0; r < headRows; ++r)
+        if (FGrid->IsSuppressedRow(r))
+            suppressedHead.push_back(r);
+    MyGridUnSuppressRows(0, headRows - 1);
 
     QString failure;
     try {
@@ -154,12 +153,11 @@ void TFormKALVORATableAbs::ExportTable(QObject *)
         failure = QString::fromUtf8(e.what());
     }
 
-    for (int r : suppressedRows)
+    for (int r : suppressedHead)
         FGrid->SuppressRow(r);
-    for (int c : suppressedCols)
-        FGrid->SuppressColumn(c);
-    for (int r : contracted)
-        FGrid->ContractNode(r);
+    DoExportSuppressAllRowsWithList(evSilent, rows);
+    DoExportSuppressAllColumnsWithList(evSilent, columns);
+    DoExportContractAllNodesWithList(evSilent, nodes);
     EnableCellsChanged();
     if (!failure.isEmpty())
         TableFatal(gLoadMessage(35, 50000, {gProjectFileName(), WorksheetName()}));
