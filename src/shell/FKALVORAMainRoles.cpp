@@ -3,6 +3,7 @@
 
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
+#include "src/history/ProjectHistoryController.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVErrorReport.h"
 #include "src/settings/KVMessages.h"
@@ -63,9 +64,11 @@ void TfrmKALVORAMain::SetUserRole(QObject *aSender, int aNewRole)
         table->SetUserAccessRights(aNewRole);
     SetCaptionandPanels();
     // What one role did must not be undone in another.
-    if (gProject().IsOpen())
+    if (gProject().IsOpen()) {
+        gProject().History().Reset();
         for (TFormKALVORATableAbs *t : gProject().Tables())
             t->UndoRedo().Reset();
+    }
     RefreshActiveTable();
 }
 
