@@ -1,6 +1,7 @@
 #include "netcheck/src/WebJsonRequest.h"
 
 #include "netcheck/src/WebQRMFunc.h"
+#include "src/common/KVGlobalFunc.h"
 #include "src/settings/KVDialogs.h"
 
 #include <QEventLoop>
@@ -163,16 +164,6 @@ std::unique_ptr<TWebJsonRequest> &Instance()
 }
 
 } // namespace
-
-QString gTrimControl(const QString &aText)
-{
-    qsizetype b = 0, e = aText.size();
-    while (b < e && aText.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && aText.at(e - 1).unicode() <= 0x20)
-        --e;
-    return aText.mid(b, e - b);
-}
 
 QStringList gSplitDelimited(const QString &aText, QChar aDelimiter)
 {

@@ -207,5 +207,3 @@ QString gForceHttps(const QString &aUrl);
 // An empty text has no parts.
 QStringList gSplitDelimited(const QString &aText, QChar aDelimiter);
 
-// aText without leading and trailing blanks and control characters.
-QString gTrimControl(const QString &aText);

@@ -4,6 +4,7 @@
 #include "netcheck/src/FormQRMUpdateInfo.h"
 #include "netcheck/src/WebJsonRequest.h"
 #include "qelcomponents/src/QELHtmlText.h"
+#include "src/common/KVGlobalFunc.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVFormat.h"
 #include "src/settings/KVLibraryNames.h"

@@ -128,3 +128,13 @@ bool gWriteFileReplacing(const QString &aFileName, const QByteArray &aBytes, QSt
         *aError = file.errorString();
     return ok;
 }
+
+QString gTrimControl(const QString &aText)
+{
+    qsizetype b = 0, e = aText.size();
+    while (b < e && aText.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && aText.at(e - 1).unicode() <= 0x20)
+        --e;
+    return aText.mid(b, e - b);
+}

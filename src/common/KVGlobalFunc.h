@@ -41,6 +41,10 @@ QString gDecodeUtf8OrCp1252(const QByteArray &aBytes);
 // file is as it was, aError (when given) holds the reason and false returns.
 bool gWriteFileReplacing(const QString &aFileName, const QByteArray &aBytes, QString *aError = nullptr);
 
+// aText without leading and trailing blanks and control characters (every
+// character up to a blank), as the project checksum has always trimmed.
+QString gTrimControl(const QString &aText);
+
 // An error whose text is meant for the user (already localised or one of the
 // fixed English programming-error texts).
 class EKVError : public std::runtime_error {

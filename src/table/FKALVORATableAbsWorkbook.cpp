@@ -40,17 +40,6 @@ private:
     int FActive;
 };
 
-// Trims as the checksum always has: every character up to a blank goes.
-QString TrimControls(const QString &aText)
-{
-    qsizetype b = 0, e = aText.size();
-    while (b < e && aText.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && aText.at(e - 1).unicode() <= 0x20)
-        --e;
-    return aText.mid(b, e - b);
-}
-
 } // namespace
 
 // ----- Import and export -------------------------------------------------------
@@ -167,7 +156,7 @@ void TFormKALVORATableAbs::ExportTableToStream(QObject *, QByteArray &aStream) c
 {
     for (int r = 0; r < FGrid->AllRowCount(); ++r)
         for (int c = 0; c < FGrid->AllColCount(); ++c) {
-            QString text = TrimControls(FGrid->GetCellsEx(c, r));
+            QString text = gTrimControl(FGrid->GetCellsEx(c, r));
             if (text.isEmpty())
                 continue;
             while (text.size() > 2 && text.endsWith(QLatin1String("\r\n")))

@@ -136,8 +136,8 @@ TEST_F(RolesAndPhases, PhasesShowOnlyTheirTabs)
 {
     FMain->SetPhase(FMain.get(), 2);
     FMain->CheckPhaseActions(FMain.get(), 2);
-    // Specification hides A1, A4, the compact matrix, code review,
-    // validation and the protocol.
+    // Phase 2 hides A1, A4, the compact matrix, code review, validation
+    // and the protocol.
     EXPECT_EQ(HiddenTabs(), (QList<int>{1, 4, 7, 8, 9, 11}));
     EXPECT_EQ(FMain->Menu(QStringLiteral("mnuPhases"))->title(),
               gLoadMessage(7415, 30000) + QStringLiteral(" ") + gLoadMessage(2, 90000));
