@@ -20,38 +20,6 @@ QByteArray Unpack(const QByteArray &aData, int aRawSize)
     return raw;
 }
 
-void WriteLook(TWriter &w, const TGridCellLook &l)
-{
-    w.U32(l.FColor);
-    w.U32(l.FFontColor);
-    w.Byte(l.FFontStyle);
-    w.Str(l.FFontName);
-    w.Var(quint64(l.FFontSize));
-    w.Byte(l.FHAlign | (l.FVAlign << 2) | (l.FWordWrap ? 0x10 : 0) | (l.FReadOnly ? 0x20 : 0));
-    w.Var(quint64(l.FRotation));
-    w.Str(l.FComment);
-}
-
-TGridCellLook ReadLook(TReader &r)
-{
-    TGridCellLook l;
-    l.FColor = r.U32();
-    l.FFontColor = r.U32();
-    l.FFontStyle = r.Byte() & 0x0F;
-    l.FFontName = r.Str();
-    l.FFontSize = r.Int();
-    const unsigned char a = r.Byte();
-    if ((a & 3) > ehaRight || ((a >> 2) & 3) > evaBottom)
-        Damaged("bad alignment");
-    l.FHAlign = TGridHAlign(a & 3);
-    l.FVAlign = TGridVAlign((a >> 2) & 3);
-    l.FWordWrap = (a & 0x10) != 0;
-    l.FReadOnly = (a & 0x20) != 0;
-    l.FRotation = r.Int(359);
-    l.FComment = r.Str();
-    return l;
-}
-
 struct THead {
     int FColCount = 0, FRowCount = 0, FFixedRows = 0, FFixedCols = 0;
     int FDefaultColWidth = 0, FDefaultRowHeight = 0, FDefaultFontSize = 9;
@@ -60,12 +28,13 @@ struct THead {
     std::vector<int> FColWidths;
     std::vector<TGridCellLook> FLooks;  // ids 1..n
     std::vector<TGridMerge> FMerges;
+    TGroupsAndSides FGroups;
 };
 
 QByteArray WriteHead(const TKVGridStore &aStore, const std::vector<int> &aColWidths,
                      const std::vector<TGridCellLook> &aLooks, const std::vector<TGridMerge> &aMerges,
                      int aRowCount, int aFixedRows, int aFixedCols, int aDefW, int aDefH, bool aWrap,
-                     const QString &aFont, int aFontSize)
+                     const QString &aFont, int aFontSize, const TGroupsAndSides &aGroups)
 {
     Q_UNUSED(aStore);
     TWriter w(256 + qsizetype(aColWidths.size()) * 3);
@@ -90,6 +59,7 @@ QByteArray WriteHead(const TKVGridStore &aStore, const std::vector<int> &aColWid
         w.Var(quint64(m.FColSpan));
         w.Var(quint64(m.FRowSpan));
     }
+    WriteGroupsAndSides(w, aGroups);
     return w.Finish();
 }
 
@@ -126,6 +96,7 @@ THead ReadHead(const QByteArray &aRaw)
             qint64(m.FRow) + m.FRowSpan > h.FRowCount)
             Damaged("merged cell outside the grid");
     }
+    h.FGroups = ReadGroupsAndSides(r, h.FColCount, TKVGridStore::cMaxColGroupDepth);
     if (r.Left() != 0)
         Damaged("trailing bytes");
     return h;
@@ -227,7 +198,8 @@ TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const T
     image.FHead = std::make_shared<const QByteArray>(
         Pack(WriteHead(aStore, widths, looks, aStore.FMerges, rowCount, aStore.FFixedRows, aStore.FFixedCols,
                        aStore.FDefaultColWidth, aStore.FDefaultRowHeight, aStore.FWordWrap,
-                       aStore.FDefaultFontName, aStore.FDefaultFontSize)));
+                       aStore.FDefaultFontName, aStore.FDefaultFontSize,
+                       {aStore.FColGroups, aStore.FSummaryRowsBelow, aStore.FSummaryColsRight})));
 
     image.FPictureSource = &aStore;
     image.FPictureGeneration = aStore.FPictureGeneration;
@@ -377,6 +349,9 @@ void TKVGridBlockImage::Restore(TKVGridStore &aStore) const
     for (const TGridCellLook &l : head.FLooks)
         aStore.FLooks.Intern(l);
     aStore.FMerges = head.FMerges;
+    aStore.FColGroups = head.FGroups.ColGroups;
+    aStore.FSummaryRowsBelow = head.FGroups.SummaryRowsBelow;
+    aStore.FSummaryColsRight = head.FGroups.SummaryColsRight;
     if (aStore.FPictures != pictures) {
         aStore.FPictures.swap(pictures);
         ++aStore.FPictureGeneration;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace KVGridBytes {
 
@@ -247,6 +248,130 @@ inline void ReadRowCells(TReader& aReader, TKVGridRow& aRow, int aColCount, int 
         }
         cell.FText = aReader.Utf8(head >> 1);
     }
+}
+
+// ---- cell looks ----------------------------------------------------------------
+
+// A look as both images write it: every field of the look, the border edges
+// that have a line as a bit mask followed by their style and colour.
+inline void WriteLook(TWriter& w, const TGridCellLook& l)
+{
+    w.U32(l.FColor);
+    w.U32(l.FFontColor);
+    w.Byte(l.FFontStyle);
+    w.Str(l.FFontName);
+    w.Var(quint64(l.FFontSize));
+    w.Byte(l.FHAlign | (l.FVAlign << 2) | (l.FWordWrap ? 0x10 : 0) | (l.FReadOnly ? 0x20 : 0) |
+           (l.FLocked ? 0x40 : 0));
+    w.Var(quint64(l.FRotation));
+    w.Str(l.FComment);
+    w.Str(l.FCommentAuthor);
+    unsigned char edges = 0;
+    for (int e = 0; e < 4; ++e)
+        if (l.FBorders[std::size_t(e)].FStyle != ebsNone)
+            edges |= (unsigned char)(1 << e);
+    w.Byte(edges);
+    for (const TGridBorder& b : l.FBorders)
+        if (b.FStyle != ebsNone) {
+            w.Byte(b.FStyle);
+            w.U32(b.FColor);
+        }
+}
+
+// Reads a look; images of older formats lack the read-only flag
+// (aWithReadOnly) or the lock, author and borders (aWithDetails).
+inline TGridCellLook ReadLook(TReader& r, bool aWithReadOnly = true, bool aWithDetails = true)
+{
+    TGridCellLook l;
+    l.FColor = r.U32();
+    l.FFontColor = r.U32();
+    l.FFontStyle = r.Byte() & 0x0F;
+    l.FFontName = r.Str();
+    l.FFontSize = r.Int();
+    const unsigned char a = r.Byte();
+    if ((a & 3) > ehaRight || ((a >> 2) & 3) > evaBottom)
+        Damaged("bad alignment");
+    l.FHAlign = TGridHAlign(a & 3);
+    l.FVAlign = TGridVAlign((a >> 2) & 3);
+    l.FWordWrap = (a & 0x10) != 0;
+    l.FReadOnly = aWithReadOnly && (a & 0x20) != 0;
+    l.FLocked = aWithDetails && (a & 0x40) != 0;
+    l.FRotation = r.Int(359);
+    l.FComment = r.Str();
+    if (aWithDetails) {
+        l.FCommentAuthor = r.Str();
+        const unsigned char edges = r.Byte();
+        if (edges > 0x0F)
+            Damaged("bad border edges");
+        for (int e = 0; e < 4; ++e)
+            if (edges & (1 << e)) {
+                TGridBorder& b = l.FBorders[std::size_t(e)];
+                const unsigned char style = r.Byte();
+                if (style == ebsNone || style >= cGridBorderStyleCount)
+                    Damaged("bad border style");
+                b.FStyle = TGridBorderStyle(style);
+                b.FColor = r.U32();
+            }
+    }
+    return l;
+}
+
+// ---- column groups and summary sides ---------------------------------------------
+
+struct TGroupsAndSides {
+    std::vector<TGridColGroup> ColGroups;
+    bool SummaryRowsBelow = false;
+    bool SummaryColsRight = true;
+};
+
+inline void WriteGroupsAndSides(TWriter& w, const TGroupsAndSides& g)
+{
+    w.Byte((g.SummaryRowsBelow ? 1 : 0) | (g.SummaryColsRight ? 2 : 0));
+    w.Var(g.ColGroups.size());
+    for (const TGridColGroup& c : g.ColGroups) {
+        w.Var(quint64(c.FCol));
+        w.Var(quint64(c.FSpan));
+        w.Byte(c.FFolded ? 1 : 0);
+    }
+}
+
+// Reads and checks the groups: inside aColCount columns, in the order and
+// nesting (at most aMaxDepth deep) the grid keeps them.
+inline TGroupsAndSides ReadGroupsAndSides(TReader& r, int aColCount, int aMaxDepth)
+{
+    TGroupsAndSides result;
+    const unsigned char sides = r.Byte();
+    result.SummaryRowsBelow = (sides & 1) != 0;
+    result.SummaryColsRight = (sides & 2) != 0;
+    std::vector<TGridColGroup>& groups = result.ColGroups;
+    // Every group takes at least three bytes.
+    groups.resize(std::size_t(r.Int(r.Left() / 3)));
+    for (TGridColGroup& g : groups) {
+        g.FCol = r.Int();
+        g.FSpan = r.Int();
+        g.FFolded = (r.Byte() & 1) != 0;
+        if (g.FSpan < 1 || qint64(g.FCol) + g.FSpan > aColCount)
+            Damaged("column group outside the grid");
+    }
+    // The groups that contain the current one form a stack.
+    std::vector<qint64> openEnds;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const TGridColGroup& g = groups[i];
+        if (i > 0) {
+            const TGridColGroup& p = groups[i - 1];
+            if (p.FCol > g.FCol || (p.FCol == g.FCol && p.FSpan <= g.FSpan))
+                Damaged("column groups out of order");
+        }
+        const qint64 end = qint64(g.FCol) + g.FSpan;
+        while (!openEnds.empty() && openEnds.back() <= g.FCol)
+            openEnds.pop_back();
+        if (!openEnds.empty() && end > openEnds.back())
+            Damaged("overlapping column groups");
+        openEnds.push_back(end);
+        if (int(openEnds.size()) > aMaxDepth)
+            Damaged("column groups nest too deeply");
+    }
+    return result;
 }
 
 }  // namespace KVGridBytes

@@ -41,30 +41,8 @@ QByteArray TKVGridImage::Save(const TKVGridStore& aStore)
     }
     const std::uint32_t looks = aStore.FLooks.Count();
     w.Var(looks - 1);
-    for (std::uint32_t id = 1; id < looks; ++id) {
-        const TGridCellLook& l = aStore.FLooks.Look(id);
-        w.U32(l.FColor);
-        w.U32(l.FFontColor);
-        w.Byte(l.FFontStyle);
-        w.Str(l.FFontName);
-        w.Var(quint64(l.FFontSize));
-        w.Byte(l.FHAlign | (l.FVAlign << 2) | (l.FWordWrap ? 0x10 : 0) | (l.FReadOnly ? 0x20 : 0) |
-               (l.FLocked ? 0x40 : 0));
-        w.Var(quint64(l.FRotation));
-        w.Str(l.FComment);
-        w.Str(l.FCommentAuthor);
-        // Only the edges that have a line: a bit mask, then style and colour of each.
-        unsigned char edges = 0;
-        for (int e = 0; e < 4; ++e)
-            if (l.FBorders[std::size_t(e)].FStyle != ebsNone)
-                edges |= (unsigned char)(1 << e);
-        w.Byte(edges);
-        for (const TGridBorder& b : l.FBorders)
-            if (b.FStyle != ebsNone) {
-                w.Byte(b.FStyle);
-                w.U32(b.FColor);
-            }
-    }
+    for (std::uint32_t id = 1; id < looks; ++id)
+        WriteLook(w, aStore.FLooks.Look(id));
     w.Var(aStore.FMerges.size());
     for (const TGridMerge& m : aStore.FMerges) {
         w.Var(quint64(m.FCol));
@@ -91,13 +69,7 @@ QByteArray TKVGridImage::Save(const TKVGridStore& aStore)
         w.Var(quint64(p.Data.size()));
         w.Raw(p.Data.constData(), p.Data.size());
     }
-    w.Byte((aStore.FSummaryRowsBelow ? 1 : 0) | (aStore.FSummaryColsRight ? 2 : 0));
-    w.Var(aStore.FColGroups.size());
-    for (const TGridColGroup& g : aStore.FColGroups) {
-        w.Var(quint64(g.FCol));
-        w.Var(quint64(g.FSpan));
-        w.Byte(g.FFolded ? 1 : 0);
-    }
+    WriteGroupsAndSides(w, {aStore.FColGroups, aStore.FSummaryRowsBelow, aStore.FSummaryColsRight});
     return w.Finish();
 }
 
@@ -145,37 +117,7 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
     TKVGridLookTable looks;
     const int lookCount = r.Int(r.Left());
     for (int i = 0; i < lookCount; ++i) {
-        TGridCellLook l;
-        l.FColor = r.U32();
-        l.FFontColor = r.U32();
-        l.FFontStyle = r.Byte() & 0x0F;
-        l.FFontName = r.Str();
-        l.FFontSize = r.Int();
-        const unsigned char a = r.Byte();
-        if ((a & 3) > ehaRight || ((a >> 2) & 3) > evaBottom)
-            Damaged("bad alignment");
-        l.FHAlign = TGridHAlign(a & 3);
-        l.FVAlign = TGridVAlign((a >> 2) & 3);
-        l.FWordWrap = (a & 0x10) != 0;
-        l.FReadOnly = format >= kFormatPictures && (a & 0x20) != 0;
-        l.FLocked = format >= kFormat && (a & 0x40) != 0;
-        l.FRotation = r.Int(359);
-        l.FComment = r.Str();
-        if (format >= kFormat) {
-            l.FCommentAuthor = r.Str();
-            const unsigned char edges = r.Byte();
-            if (edges > 0x0F)
-                Damaged("bad border edges");
-            for (int e = 0; e < 4; ++e)
-                if (edges & (1 << e)) {
-                    TGridBorder& b = l.FBorders[std::size_t(e)];
-                    const unsigned char style = r.Byte();
-                    if (style == ebsNone || style >= cGridBorderStyleCount)
-                        Damaged("bad border style");
-                    b.FStyle = TGridBorderStyle(style);
-                    b.FColor = r.U32();
-                }
-        }
+        const TGridCellLook l = ReadLook(r, format >= kFormatPictures, format >= kFormat);
         if (looks.Intern(l) != std::uint32_t(i + 1))
             Damaged("duplicate look");
     }
@@ -235,41 +177,9 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
             p.Data = r.Bytes(bytes);
         }
     }
-    bool summaryRowsBelow = false, summaryColsRight = true;
-    std::vector<TGridColGroup> colGroups;
-    if (format >= kFormat) {
-        const unsigned char sides = r.Byte();
-        summaryRowsBelow = (sides & 1) != 0;
-        summaryColsRight = (sides & 2) != 0;
-        // Every group takes at least three bytes.
-        colGroups.resize(std::size_t(r.Int(r.Left() / 3)));
-        for (TGridColGroup& g : colGroups) {
-            g.FCol = r.Int();
-            g.FSpan = r.Int();
-            g.FFolded = (r.Byte() & 1) != 0;
-            if (g.FSpan < 1 || qint64(g.FCol) + g.FSpan > colCount)
-                Damaged("column group outside the grid");
-        }
-        // Same order and nesting rules as AddColGroup keeps; the groups
-        // that contain the current one form a stack.
-        std::vector<qint64> openEnds;
-        for (std::size_t i = 0; i < colGroups.size(); ++i) {
-            const TGridColGroup& g = colGroups[i];
-            if (i > 0) {
-                const TGridColGroup& p = colGroups[i - 1];
-                if (p.FCol > g.FCol || (p.FCol == g.FCol && p.FSpan <= g.FSpan))
-                    Damaged("column groups out of order");
-            }
-            const qint64 end = qint64(g.FCol) + g.FSpan;
-            while (!openEnds.empty() && openEnds.back() <= g.FCol)
-                openEnds.pop_back();
-            if (!openEnds.empty() && end > openEnds.back())
-                Damaged("overlapping column groups");
-            openEnds.push_back(end);
-            if (int(openEnds.size()) > TKVGridStore::cMaxColGroupDepth)
-                Damaged("column groups nest too deeply");
-        }
-    }
+    TGroupsAndSides groups;
+    if (format >= kFormat)
+        groups = ReadGroupsAndSides(r, colCount, TKVGridStore::cMaxColGroupDepth);
     if (r.Left() != 0)
         Damaged("trailing bytes");
 
@@ -280,9 +190,9 @@ void TKVGridImage::Load(TKVGridStore& aStore, const QByteArray& aImage)
     aStore.FLooks.Swap(looks);
     aStore.FMerges.swap(merges);
     aStore.FPictures.swap(pictures);
-    aStore.FColGroups.swap(colGroups);
-    aStore.FSummaryRowsBelow = summaryRowsBelow;
-    aStore.FSummaryColsRight = summaryColsRight;
+    aStore.FColGroups.swap(groups.ColGroups);
+    aStore.FSummaryRowsBelow = groups.SummaryRowsBelow;
+    aStore.FSummaryColsRight = groups.SummaryColsRight;
     ++aStore.FPictureGeneration;
     aStore.FFixedRows = fixedRows;
     aStore.FFixedCols = fixedCols;

@@ -119,6 +119,38 @@ TEST(GridHistoryStateFilter, FilterAndItsConditionsComeBack)
     EXPECT_EQ(g.SaveToBinary(), before);
 }
 
+// What a spreadsheet user added to the workbook (borders, locked cells,
+// comment authors, column groups, the side of summary rows) comes back with
+// an undo, not only the grid's own properties.
+TEST(GridHistoryStateLooks, WorkbookDetailsComeBack)
+{
+    TKVGridStore g;
+    Fill(g);
+    TGridCellLook look = g.CellLook(1, 5);
+    look.FBorders[0] = {ebsThin, gRGB(255, 0, 0)};
+    look.FBorders[3] = {ebsDouble, gRGB(0, 0, 255)};
+    look.FLocked = true;
+    look.FComment = QStringLiteral("Prüfen");
+    look.FCommentAuthor = QStringLiteral("M. Weber");
+    g.SetCellLook(1, 5, look);
+    g.AddColGroup(1, 2, true);
+    g.SetSummaryRowsBelow(true);
+    g.SetSummaryColsRight(false);
+    const QByteArray before = g.SaveToBinary();
+    const TGridHistoryState s0(g, nullptr, Meta(0));
+
+    g.SetCellsEx(2, 7, QStringLiteral("geändert"));
+    s0.RestoreGrid(g, nullptr);
+    EXPECT_EQ(g.CellLook(1, 5).FCommentAuthor, QStringLiteral("M. Weber"));
+    EXPECT_TRUE(g.CellLook(1, 5).FLocked);
+    EXPECT_EQ(g.CellLook(1, 5).FBorders[3].FStyle, ebsDouble);
+    ASSERT_EQ(g.ColGroups().size(), 1u);
+    EXPECT_TRUE(g.ColGroups()[0].FFolded);
+    EXPECT_TRUE(g.SummaryRowsBelow());
+    EXPECT_FALSE(g.SummaryColsRight());
+    EXPECT_EQ(g.SaveToBinary(), before);
+}
+
 TEST(GridHistoryStateMemory, OneCellEditSharesEveryOtherBlock)
 {
     TKVGridStore g;
