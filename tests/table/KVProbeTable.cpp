@@ -1,5 +1,7 @@
 #include "tests/table/KVProbeTable.h"
 
+#include <QAction>
+
 #include "platform/grid/TKVGridStore.h"
 
 TfrmProbeTable::TfrmProbeTable(TQELAdvTabSheet *aSheet, QWidget *aPanel) : TfrmMasterTable(nullptr, aSheet, aPanel)
@@ -54,4 +56,12 @@ std::vector<QStringList> gProbeSheet(const std::vector<QStringList> &aDataRows, 
     rows.insert(rows.end(), aDataRows.begin(), aDataRows.end());
     rows.push_back({aClose, "", "", "", "", ""});
     return rows;
+}
+
+void TfrmProbeTable::RefreshActions()
+{
+    TfrmMasterTable::RefreshActions();
+    for (const QString &name : FExtraCommands)
+        if (QAction *a = Action(name))
+            a->setEnabled(true);
 }

@@ -25,6 +25,10 @@ public:
     bool IsTableInPhase(int) override { return true; }
     void SetUserAccessRights(int) override { gSetCurrentRights(FRights); }
     QString WorksheetName() const override { return QStringLiteral("A3 Maßnahmen"); }
+
+    // Commands the probe enables on top of what the base decides.
+    QStringList FExtraCommands;
+    void RefreshActions() override;
 };
 
 // A typical sheet: free text, start marker, title row, data rows, end marker.

@@ -333,11 +333,19 @@ TEST_F(TableEditing, SavingWritesOnlyChangedTablesUnlessForced)
 
 TEST_F(TableEditing, RightMouseUpOpensTheContextMenuWithCommandsReevaluated)
 {
-    QAction *command = FTable->pumenuGeneric->addAction(QStringLiteral("Zeile einfügen"));
-    command->setEnabled(true);
+    // A command left on from an earlier menu is switched off; only what the
+    // table enables for this cell is shown.
+    QAction *stale = FTable->Action(QStringLiteral("actDeleteColumn"));
+    ASSERT_TRUE(stale);
+    stale->setEnabled(true);
+    FTable->FExtraCommands = {QStringLiteral("actFormatCell")};
     FTable->GridMouseUp(int(Qt::RightButton), FTable->RealCol(cName), FTable->RealRow(2));
     EXPECT_TRUE(FTable->pumenuGeneric->isVisible());
-    EXPECT_FALSE(command->isEnabled()); // every command off until re-evaluated
+    EXPECT_FALSE(stale->isEnabled());
+    EXPECT_FALSE(stale->isVisible());
+    EXPECT_TRUE(FTable->Action(QStringLiteral("actFormatCell"))->isVisible());
+    EXPECT_TRUE(FTable->Heading(QStringLiteral("mnuCells"))->menuAction()->isVisible());
+    EXPECT_FALSE(FTable->Heading(QStringLiteral("mnuDeleteColumn"))->menuAction()->isVisible());
     EXPECT_EQ(FTable->FGridCoord.Y, FTable->RealRow(2));
     FTable->pumenuGeneric->hide();
 
