@@ -1,5 +1,7 @@
 #include "src/shell/KVStartup.h"
 
+#include "src/tables/KVTableWindows.h"
+
 #include "qelcomponents/src/QELGlobalFont.h"
 #include "qelcomponents/src/QELProxyStyle.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
@@ -125,6 +127,7 @@ int gRunKALVORA(int argc, char **argv)
     if (!gCheckInstallation() || !gCheckInstallSettings())
         return 1;
     gApplyOptionFonts();
+    gRegisterTableWindows();
     gReadFirstStartFlag();
     gSetupLanguage();
 

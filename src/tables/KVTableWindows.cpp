@@ -1,0 +1,10 @@
+#include "src/tables/KVTableWindows.h"
+
+#include "src/table/KVTableWindowFactory.h"
+
+void gRegisterTableWindows()
+{
+    // One line per table unit, e.g. for the project sheet:
+    //   gRegisterTableWindow(QStringLiteral("TfrmProject"), [](QObject *s, TQELAdvTabSheet *p, QWidget *w) {
+    //       return new TfrmProject(s, p, w); });
+}
