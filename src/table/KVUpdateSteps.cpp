@@ -1,5 +1,8 @@
 #include "src/table/KVUpdateSteps.h"
 
+#include "platform/grid/TKVGridStore.h"
+#include "src/table/KVTableTypes.h"
+
 const std::vector<TKVUpdateStep> &gUpdateSteps()
 {
     static const std::vector<TKVUpdateStep> steps{
@@ -37,4 +40,45 @@ const std::vector<TKVUpdateStep> &gUpdateSteps()
         {32, "1.2.3.12", "Projekt", eukSetCell, "_Text", "P0", "", "", "DE"},
     };
     return steps;
+}
+
+bool gInsertShortNameColumn(TKVGridStore &aGrid, int aIdCol, const QString &aSFKTitle, const QString &aNameTitle,
+                            const QString &aShortTitle)
+{
+    if (aIdCol < 0 || aIdCol >= aGrid.AllColCount())
+        return false;
+    int start = -1, end = -1;
+    for (int r = 0; r < aGrid.AllRowCount() && end < 0; ++r) {
+        const QString id = aGrid.GetCellsEx(aIdCol, r);
+        if (id == cFrameMarkerEuro || id == cFrameMarkerDollar)
+            (start < 0 ? start : end) = r;
+    }
+    const int titleRow = start + 1;
+    if (start < 0 || end < 0 || titleRow >= end)
+        return false;
+    int sfk = -1, name = -1, sfkCount = 0, nameCount = 0;
+    for (int c = 0; c < aGrid.AllColCount(); ++c) {
+        const QString title = aGrid.GetCellsEx(c, titleRow).trimmed();
+        if (title == aShortTitle.trimmed())
+            return false;
+        if (title == aSFKTitle.trimmed()) {
+            sfk = c;
+            ++sfkCount;
+        } else if (title == aNameTitle.trimmed()) {
+            name = c;
+            ++nameCount;
+        }
+    }
+    if (sfkCount != 1 || nameCount != 1 || sfk > name)
+        return false;
+    const int at = sfk + 1;
+    aGrid.InsertCols(at, 1);
+    aGrid.SetColWidths(at, aGrid.ColWidths(sfk));
+    for (int r = 0; r < aGrid.AllRowCount(); ++r) {
+        aGrid.SetCellLook(at, r, aGrid.CellLook(sfk, r));
+        aGrid.SetCellsEx(at, r, QString());
+    }
+    aGrid.SetCellsEx(at, titleRow, aShortTitle);
+    aGrid.SetFontStyles(at, titleRow, TGridFontStyles(aGrid.FontStyles(at, titleRow) & ~efsUnderline));
+    return true;
 }

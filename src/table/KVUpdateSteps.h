@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
+
+class TKVGridStore;
 
 // The steps that bring a worksheet of an older workbook up to date. Each
 // belongs to the format version it follows and to one worksheet (matched
@@ -27,3 +31,14 @@ struct TKVUpdateStep {
 };
 
 const std::vector<TKVUpdateStep> &gUpdateSteps();
+
+// The step of the safety function table that older sheets need whatever
+// their version: the short-name column, inserted right of the SFK column.
+// Between the frame markers of column aIdCol, in the title row after the
+// start marker: nothing happens when aShortTitle is already there or
+// aSFKTitle or aNameTitle occur more than once; otherwise, when both occur
+// and SFK lies left of the name, a column with SFK's width and cell formats
+// but empty cells is inserted right of SFK, titled aShortTitle without
+// underline. True when the column was inserted.
+bool gInsertShortNameColumn(TKVGridStore &aGrid, int aIdCol, const QString &aSFKTitle, const QString &aNameTitle,
+                            const QString &aShortTitle);

@@ -1,0 +1,183 @@
+// The safety function table A1: the formal checks of the table, each switched
+// on or off in the project settings. Only active SF rows take part; user
+// columns and the comment columns inside the Q and B blocks are no Q or B
+// columns and are not checked.
+#include "src/engineering/FSFTable.h"
+
+#include "platform/grid/TKVGridView.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVIniMgr.h"
+#include "src/settings/KVMessages.h"
+
+#include <functional>
+
+namespace {
+
+// Ends the whole run when the user aborts at a finding.
+struct TFormalCheckAborted {};
+
+bool IsOffCode(const QString &aValue) { return aValue == QLatin1String("A") || aValue == QLatin1String("ZA"); }
+bool IsOnCode(const QString &aValue) { return aValue == QLatin1String("E") || aValue == QLatin1String("ZE"); }
+
+} // namespace
+
+bool TfrmSFTable::DoFormalChecks()
+{
+    FAskForFormalCheckAnswerAllState = false;
+    DoExpandAllNodes(evSilent);
+    const int cols = MyGridAllColCount() - FNrHiddenStartCols;
+    for (int r = FRowTitle; r <= FRowLastX; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (GetCellColor(c, r) == clLightRed)
+                ResetCellMark(c, r);
+
+    bool anyFinding = false;
+    auto finding = [this, &anyFinding](int aCol, int aRow, const QString &aMessage) {
+        SetCellColor(aCol, aRow, clLightRed);
+        anyFinding = true;
+        if (FAskForFormalCheckAnswerAllState)
+            return;
+        if (AskAbortFormalCheck(aMessage))
+            throw TFormalCheckAborted{};
+    };
+    std::vector<int> rows;
+    for (int r = FRowFirstX; r <= FRowLastX; ++r)
+        if (IsSFRow(r) && IsRowActive(r))
+            rows.push_back(r);
+    auto title = [this](int aCol) { return GetCell(aCol, FRowTitle).trimmed(); };
+    auto value = [this](int aCol, int aRow) { return GetCell(aCol, aRow).trimmed(); };
+    auto nr = [this](int aRow) { return GetCell(FColNr, aRow).trimmed(); };
+
+    const TKVIniMgr &ini = gKVIniMgr();
+    const std::pair<bool, std::function<void()>> checks[] = {
+        // 1. No equipment is switched off by one SF and on by another of the same priority.
+        {ini.Check_SF_ProperControlOfActuator(),
+         [&] {
+             for (int c = FColFirstBM; c > 0 && c <= FColLastBM; ++c) {
+                 if (!IsColBM(c))
+                     continue;
+                 bool used = false;
+                 for (int prio = 1; prio <= 5; ++prio) {
+                     bool off = false, on = false;
+                     for (int r : rows) {
+                         if (value(FColPrio, r) != QString::number(prio))
+                             continue;
+                         const QString v = value(c, r);
+                         SetCellColor(c, r, v.isEmpty() ? clNone : clLime);
+                         used = used || !v.isEmpty();
+                         off = off || IsOffCode(v);
+                         on = on || IsOnCode(v);
+                     }
+                     if (off && on)
+                         finding(c, FRowTitle, gLoadMessage(2403, 30000, {title(c), QString::number(prio)}));
+                 }
+                 if (!used)
+                     finding(c, FRowTitle, gLoadMessage(2404, 30000, {title(c)}));
+             }
+         }},
+        // 2. A Q column holds "Q" or nothing, and "Q" somewhere.
+        {ini.Check_SF_ProperResetElementsPerSF(),
+         [&] {
+             for (int c = FColFirstQ; c > 0 && c <= FColLastQ; ++c) {
+                 if (!IsColQ(c))
+                     continue;
+                 bool anyQ = false;
+                 for (int r : rows) {
+                     const QString v = value(c, r);
+                     if (v == QLatin1String("Q")) {
+                         SetCellColor(c, r, clLime);
+                         anyQ = true;
+                     } else if (v.isEmpty()) {
+                         SetCellColor(c, r, clNone);
+                     } else {
+                         finding(c, r, gLoadMessage(2413, 30000, {title(c)}));
+                     }
+                 }
+                 if (!anyQ)
+                     finding(c, FRowTitle, gLoadMessage(2412, 30000, {title(c)}));
+             }
+         }},
+        // 3. A Q column does not mix "Q" with other values.
+        {ini.Check_SF_ProperResetElementsPerColumn(),
+         [&] {
+             for (int c = FColFirstQ; c > 0 && c <= FColLastQ; ++c) {
+                 if (!IsColQ(c))
+                     continue;
+                 bool anyQ = false, other = false;
+                 for (int r : rows) {
+                     const QString v = value(c, r);
+                     anyQ = anyQ || v == QLatin1String("Q");
+                     other = other || (!v.isEmpty() && v != QLatin1String("Q"));
+                 }
+                 if (anyQ && other)
+                     finding(c, FRowTitle, gLoadMessage(2405, 30000, {title(c)}));
+             }
+         }},
+        // 4. Exactly one kind of reset per SF.
+        {ini.Check_SF_OnlyOneResetElementPerSF(),
+         [&] {
+             for (int r : rows) {
+                 const bool self = value(FColSelfQuit, r) == QLatin1String("X");
+                 const bool none = value(FColNoQuit, r) == QLatin1String("X");
+                 SetCellColor(FColSelfQuit, r, self ? clLime : clNone);
+                 SetCellColor(FColNoQuit, r, none ? clLime : clNone);
+                 bool button = false;
+                 for (int c = FColFirstQ; c > 0 && c <= FColLastQ && !button; ++c)
+                     button = IsColQ(c) && value(c, r) == QLatin1String("Q");
+                 if (self && none) {
+                     SetCellColor(FColSelfQuit, r, clLightRed);
+                     finding(FColNoQuit, r, gLoadMessage(2406, 30000, {nr(r)}));
+                 }
+                 if (button && none)
+                     finding(FColNoQuit, r, gLoadMessage(2406, 30000, {nr(r)}));
+                 if (button && self)
+                     finding(FColSelfQuit, r, gLoadMessage(2406, 30000, {nr(r)}));
+                 if (!self && !none && !button)
+                     finding(FColNr, r, gLoadMessage(2407, 30000, {nr(r)}));
+             }
+         }},
+        // 5. Every SF complete, controlling equipment, and numbered once.
+        {ini.Check_SF_PropertiesComplete(),
+         [&] {
+             for (int r : rows) {
+                 bool complete = true;
+                 for (int c : {FColNr, FColName, FColGuardName, FColGuardBMK, FColReacTime, FColPrio, FColOpMode,
+                               FColPLr})
+                     complete = complete && !value(c, r).isEmpty();
+                 if (!complete)
+                     finding(FColNr, r, gLoadMessage(2408, 30000, {nr(r)}));
+                 if (FColFirstBM > 0) {
+                     bool controls = false;
+                     for (int c = FColFirstBM; c <= FColLastBM && !controls; ++c)
+                         controls = IsColBM(c) && !value(c, r).isEmpty();
+                     if (!controls)
+                         finding(FColNr, r, gLoadMessage(2415, 30000, {nr(r)}));
+                 }
+                 for (int other : rows)
+                     if (other != r && nr(other) == nr(r))
+                         finding(FColNr, r, gLoadMessage(2409, 30000, {nr(other), nr(r)}));
+             }
+         }},
+    };
+    const int titles[] = {2444, 2445, 2446, 2447, 2448};
+
+    QString summary;
+    try {
+        for (int i = 0; i < 5; ++i) {
+            const auto &[on, check] = checks[i];
+            summary += QLatin1Char('\r') + gLoadMessage(titles[i], 30000) + gLoadMessage(on ? 7408 : 7409, 30000);
+            if (on)
+                check();
+        }
+    } catch (const TFormalCheckAborted &) {
+        GridView()->viewport()->update();
+        gShowInfo(gLoadMessage(7, 50000), this);
+        return false;
+    }
+    GridView()->viewport()->update();
+    if (anyFinding)
+        gShowWarning(gLoadMessage(2414, 30000, {summary}), this);
+    else
+        gShowInfo(gLoadMessage(2410, 30000, {summary}), this);
+    return true;
+}

@@ -1,0 +1,234 @@
+// The safety function table A1: Q, B and comment columns, deleting a column,
+// hiding the configuration columns, and the table's context commands.
+#include "src/engineering/FSFTable.h"
+
+#include "platform/grid/TKVGridStore.h"
+#include "platform/grid/TKVGridUndoList.h"
+#include "platform/grid/TKVGridView.h"
+#include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/settings/FIniConfigManager.h"
+#include "src/settings/KVMessages.h"
+#include "src/users/KVAccessRights.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+
+
+int TfrmSFTable::MouseCol() const { return ConvertRealToVirt(FGridCoord.X, FGridCoord.Y).X; }
+int TfrmSFTable::MouseRow() const { return ConvertRealToVirt(FGridCoord.X, FGridCoord.Y).Y; }
+
+// ----- Inserting --------------------------------------------------------------------------
+
+int TfrmSFTable::InsertGridColumn(int aCol, bool aRight)
+{
+    TKVGridStore &grid = Grid();
+    const int at = RealCol(aCol) + (aRight ? 1 : 0);
+    grid.InsertCols(at, 1);
+    const int source = aRight ? at - 1 : at + 1;
+    grid.SetColWidths(at, grid.ColWidths(source));
+    for (int r = 0; r < grid.AllRowCount(); ++r) {
+        TGridCellLook look = grid.CellLook(source, r);
+        look.FColor = clNone;
+        grid.SetCellLook(at, r, look);
+    }
+    // Registered changes point at cells that have moved.
+    UndoRedo().Reset();
+    return at - FNrHiddenStartCols;
+}
+
+void TfrmSFTable::RotateHeaderCells(int aCol)
+{
+    MyGridSetRotated(aCol, FRowBName, true);
+    MyGridSetRotated(aCol, FRowBMK, true);
+}
+
+void TfrmSFTable::InsertBlockColumn(const QString &aPrefix, int aAfterCol)
+{
+    const bool blockEmpty = aPrefix == QLatin1String("Q") ? FColFirstQ == 0 : FColFirstBM == 0;
+    // An unusable neighbour title ends the command here, before any change.
+    const QString title = blockEmpty ? aPrefix + QLatin1Char('1') : IncColRowNr(this, aAfterCol, FRowTitle);
+    BeginAutomaticUpdate();
+    DisableCellsChanged();
+    const int col = InsertGridColumn(aAfterCol, true);
+    SetCellNoChange(col, FRowTitle, title);
+    ResetFontStyle(col, FRowTitle);
+    RotateHeaderCells(col);
+    SetCellNoChange(col, FRowBName, gLoadMessage(53, 50000));
+    SetCellNoChange(col, FRowBMK, gLoadMessage(54, 50000));
+    AdjustCols(this);
+    DoSetMark(col, FRowTitle, col, FRowLastX);
+    UndoRedo().Reset();
+    EnableCellsChanged();
+    SetGridChanged(true);
+    EndAutomaticUpdate();
+}
+
+bool TfrmSFTable::DoInsertQColumn()
+{
+    if (!Option(&TKVConfigMgr::AllowInsertQColBMColWithButton) || !gCheckRight(3))
+        return false;
+    InsertBlockColumn(QStringLiteral("Q"), FColLastQ > 0 ? FColLastQ : FColSelfQuit);
+    return true;
+}
+
+bool TfrmSFTable::DoInsertBColumn()
+{
+    if (!Option(&TKVConfigMgr::AllowInsertQColBMColWithButton) || !gCheckRight(3))
+        return false;
+    const int after = FColLastBM > 0 ? FColLastBM : FColLastQ > 0 ? FColLastQ : FColSelfQuit;
+    InsertBlockColumn(QStringLiteral("B"), after);
+    return true;
+}
+
+bool TfrmSFTable::CanInsertQColumnRightOf(int aCol) const
+{
+    return FColLastQ > 0 ? aCol == FColLastQ : aCol == FColSelfQuit;
+}
+
+bool TfrmSFTable::CanInsertBColumnRightOf(int aCol) const
+{
+    if (FColLastBM > 0)
+        return aCol == FColLastBM;
+    return FColLastQ > 0 ? aCol == FColLastQ : aCol == FColSelfQuit;
+}
+
+bool TfrmSFTable::DoInsertQColumnRightOf(int aCol)
+{
+    if (!CanInsertQColumnRightOf(aCol) || !gCheckRight(3))
+        return false;
+    InsertBlockColumn(QStringLiteral("Q"), aCol);
+    return true;
+}
+
+bool TfrmSFTable::DoInsertBColumnRightOf(int aCol)
+{
+    if (!CanInsertBColumnRightOf(aCol) || !gCheckRight(3))
+        return false;
+    InsertBlockColumn(QStringLiteral("B"), aCol);
+    return true;
+}
+
+bool TfrmSFTable::DoInsertCommentColumnLeftOf(int aCol)
+{
+    if (!(IsColQ(aCol) || IsColBM(aCol) || IsColACommentinQBCols(aCol)) || !gCheckRight(3))
+        return false;
+    BeginAutomaticUpdate();
+    DisableCellsChanged();
+    const int col = InsertGridColumn(aCol, false);
+    ResetFontStyle(col, FRowTitle);
+    RotateHeaderCells(col);
+    AdjustCols(this);
+    EnableCellsChanged();
+    SetGridChanged(true);
+    EndAutomaticUpdate();
+    return true;
+}
+
+// ----- Deleting ------------------------------------------------------------------------------
+
+bool TfrmSFTable::DoDeleteColumn(int aCol)
+{
+    // Only the variable columns: a role column's loss would make the sheet
+    // unreadable at the next scan.
+    const bool block = IsColQ(aCol) || IsColBM(aCol);
+    if (!(block || IsColACommentinQBCols(aCol)) || !gCheckRight(2))
+        return false;
+    if (!ConfirmDeleteColumn(GetCell(aCol, FRowTitle).trimmed()))
+        return false;
+    BeginAutomaticUpdate();
+    DisableCellsChanged();
+    DoExpandAllNodes(evSilent);
+    if (block) {
+        // What was validated with this equipment or button must be validated again.
+        for (int r = FRowFirstX; r <= FRowLastX; ++r) {
+            if (!IsSFRow(r) || IsCellEmpty(aCol, r))
+                continue;
+            SetCellRegisterChange(FColVali, r, QString());
+            SetCellColor(FColVali, r, clNone);
+            SetNameYellow(r);
+        }
+    }
+    Grid().RemoveCols(RealCol(aCol), 1);
+    UndoRedo().Reset();
+    AdjustCols(this);
+    CheckAllProofs(this);
+    EnableCellsChanged();
+    SetGridChanged(true);
+    EndAutomaticUpdate();
+    return true;
+}
+
+// ----- Hiding ----------------------------------------------------------------------------------
+
+void TfrmSFTable::SetConfigColumnsHidden(bool aHidden)
+{
+    const int from = std::min(FColGuardBMK, FColGuardName);
+    const int to = FColPLr - 1;
+    if (from <= 0 || to < from)
+        return;
+    if (aHidden) {
+        SuppressColumns(from, to);
+        const TGridCoord current = ConvertRealToVirt(Grid().RealCol(), Grid().RealRow());
+        if (current.X >= from && current.X <= to)
+            MyGridGotoCell(from - 1, current.Y);
+    } else {
+        UnSuppressColumns(from, to);
+    }
+    GridView()->viewport()->update();
+}
+
+// ----- Tool panel ---------------------------------------------------------------------------------
+
+void TfrmSFTable::btnSFTableFormalChecksClick() { DoFormalChecks(); }
+void TfrmSFTable::btnGenerateAllSFClick() { GenerateAllSFNames(); }
+void TfrmSFTable::abtnAddQColClick() { DoInsertQColumn(); }
+void TfrmSFTable::abtnAddBMColClick() { DoInsertBColumn(); }
+void TfrmSFTable::acbxHideClick() { SetConfigColumnsHidden(acbxHide->isChecked()); }
+
+void TfrmSFTable::btnOpenKVIniManagerClick()
+{
+    TfrmIniConfigManager dialog(this, pgSafetyFunctions);
+    dialog.ShowModal();
+}
+
+// ----- Context menu ---------------------------------------------------------------------------------
+
+void TfrmSFTable::RefreshActions()
+{
+    TfrmMasterTable::RefreshActions();
+    const int col = MouseCol(), row = MouseRow();
+    auto enable = [this](const char *aName, bool aOn) {
+        if (QAction *a = Action(QString::fromLatin1(aName))) {
+            // A hidden action counts as disabled in Qt: show it first, the
+            // menu hides it again when it stays disabled.
+            a->setVisible(true);
+            a->setEnabled(aOn);
+        }
+    };
+    if (IsProtectedRow(row) && IsHeaderRow(row)) {
+        for (const char *heading : {"mnuInsertRow", "mnuCells"})
+            if (QMenu *m = Heading(QString::fromLatin1(heading)))
+                for (QAction *a : m->actions())
+                    a->setEnabled(false);
+    }
+    const bool blockCol = IsColQ(col) || IsColBM(col) || IsColACommentinQBCols(col);
+    enable("actInsertQColumn", gHasRight(3) && CanInsertQColumnRightOf(col));
+    enable("actInsertBColumn", gHasRight(3) && CanInsertBColumnRightOf(col));
+    enable("actInsertCommentColumnLeft", gHasRight(3) && blockCol);
+    enable("actDeleteColumn", gHasRight(2) && blockCol);
+    enable("actGenerateSafetyFunctionName", Option(&TKVConfigMgr::EnableGenerationSafetyFunctions) && gHasRight(9) && IsRowX(row) &&
+                                                !IsRowLocked(row) && col == FColName);
+}
+
+void TfrmSFTable::actInsertQColumnExecute() { DoInsertQColumnRightOf(MouseCol()); }
+void TfrmSFTable::actInsertBColumnExecute() { DoInsertBColumnRightOf(MouseCol()); }
+void TfrmSFTable::actInsertCommentColumnLeftExecute() { DoInsertCommentColumnLeftOf(MouseCol()); }
+void TfrmSFTable::actDeleteColumnExecute() { DoDeleteColumn(MouseCol()); }
+
+void TfrmSFTable::actGenerateSafetyFunctionNameExecute()
+{
+    if (!gCheckRight(9))
+        return;
+    GenerateSFName(MouseRow(), true);
+}
