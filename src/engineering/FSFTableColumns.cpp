@@ -41,6 +41,12 @@ void TfrmSFTable::RotateHeaderCells(int aCol)
 {
     MyGridSetRotated(aCol, FRowBName, true);
     MyGridSetRotated(aCol, FRowBMK, true);
+    // Upright text needs the rows' height as its line length.
+    constexpr int cNameRowHeight = 150, cBMKRowHeight = 60;
+    if (GetRowHeight(FRowBName) < cNameRowHeight)
+        SetRowHeight(FRowBName, cNameRowHeight);
+    if (GetRowHeight(FRowBMK) < cBMKRowHeight)
+        SetRowHeight(FRowBMK, cBMKRowHeight);
 }
 
 void TfrmSFTable::InsertBlockColumn(const QString &aPrefix, int aAfterCol)
@@ -51,6 +57,10 @@ void TfrmSFTable::InsertBlockColumn(const QString &aPrefix, int aAfterCol)
     BeginAutomaticUpdate();
     DisableCellsChanged();
     const int col = InsertGridColumn(aAfterCol, true);
+    // A block column is narrow: its header texts stand upright.
+    constexpr int cBlockColWidth = 44;
+    if (!IsColQ(aAfterCol) && !IsColBM(aAfterCol))
+        SetColWidth(col, cBlockColWidth);
     SetCellNoChange(col, FRowTitle, title);
     ResetFontStyle(col, FRowTitle);
     RotateHeaderCells(col);

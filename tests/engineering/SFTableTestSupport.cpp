@@ -9,6 +9,8 @@
 #include "tests/support/KVScriptedDialogs.h"
 #include "tests/tables/TemplateTestSupport.h"
 
+#include <QVBoxLayout>
+
 namespace kvsf {
 
 void TSFTableTest::SetUp()
@@ -38,6 +40,7 @@ void TSFTableTest::OpenA1(const QString &aLang, int aRole)
     FHost = std::make_unique<QWidget>();
     FHost->resize(1400, 700);
     FPage = new TQELAdvTabSheet(QStringLiteral("tbsSFTable"), QStringLiteral("A1"), FHost.get());
+    (new QVBoxLayout(FHost.get()))->addWidget(FPage);
     project.SetPages({FPage});
     FTable = new TfrmSFTable(nullptr, FPage, FPage);
     TScriptedDialogs quiet;

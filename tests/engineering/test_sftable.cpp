@@ -255,6 +255,19 @@ TEST_F(TSFTableTest, HeaderCellsOfTheBlocksOpenTheirEditorOnDoubleClick)
     EXPECT_EQ(t.GridView()->EditRow(), t.RealRow(1));
 }
 
+TEST_F(TSFTableTest, WithoutFixedTopRowsTheHeaderRowsAreNotEdited)
+{
+    gCfgMgr().EnableFixTopValueRow = false;
+    OpenA1();
+    TfrmSFTable &t = T();
+    const int b1 = AddB("Antrieb", "-T1");
+    EXPECT_EQ(t.Grid().FixedRows(), t.RealRow(1)); // the title row only
+    TGridEditorType type = eedNormal;
+    t.GridGetEditorType(t.RealCol(b1), t.RealRow(1), type);
+    EXPECT_EQ(type, eedNone);
+    EXPECT_EQ(t.GetHiddenRowCstmFixedText(0, 1), QString());
+}
+
 TEST_F(TSFTableTest, PasteIsRefusedInChosenValueColumnsOnly)
 {
     OpenA1();
