@@ -194,6 +194,12 @@ void TfrmSFTable::OpenTable(QObject *aSender)
     SetupColumns();
     ImportTable(aSender);
     ScanAndCheckTable(aSender);
+    // Sheets written elsewhere may lack the upright header texts.
+    for (int c = FColSelfQuit + 1; c < FColPLr; ++c)
+        if (IsColQ(c) || IsColBM(c) || IsColACommentinQBCols(c))
+            for (int r : {FRowBName, FRowBMK})
+                if (!Grid().IsRotated(RealCol(c), RealRow(r)))
+                    MyGridSetRotated(c, r, true);
     MyGridGotoCell(FColName, FRowFirstContentX <= FRowLastX ? FRowFirstContentX : FRowFirstX);
 }
 

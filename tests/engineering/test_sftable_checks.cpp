@@ -249,3 +249,22 @@ TEST_F(TSFTableTest, ASheetWithoutTheShortNameGainsItWhenLoaded)
 }
 
 } // namespace
+
+namespace {
+
+using kvsf::TSFTableTest;
+
+TEST_F(TSFTableTest, OpeningStandsTheHeaderTextsOfTheBlocksUpright)
+{
+    OpenA1();
+    TfrmSFTable &t = T();
+    const int q1 = AddQ("Quittiertaster", "-S10");
+    t.Grid().SetRotated(t.RealCol(q1), t.RealRow(1), false);
+    t.ExportTable(&t);
+    t.OpenTable(&t);
+    EXPECT_TRUE(t.Grid().IsRotated(t.RealCol(q1), t.RealRow(1)));
+    EXPECT_TRUE(t.Grid().IsRotated(t.RealCol(q1), t.RealRow(2)));
+    EXPECT_FALSE(t.Grid().IsRotated(t.RealCol(t.FColName), t.RealRow(1)));
+}
+
+} // namespace
