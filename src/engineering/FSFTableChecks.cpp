@@ -9,6 +9,8 @@
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
 
+#include <QHash>
+
 #include <functional>
 
 namespace {
@@ -139,6 +141,9 @@ bool TfrmSFTable::DoFormalChecks()
         // 5. Every SF complete, controlling equipment, and numbered once.
         {ini.Check_SF_PropertiesComplete(),
          [&] {
+             QHash<QString, std::vector<int>> rowsOfNr;
+             for (int r : rows)
+                 rowsOfNr[nr(r)].push_back(r);
              for (int r : rows) {
                  bool complete = true;
                  for (int c : {FColNr, FColName, FColGuardName, FColGuardBMK, FColReacTime, FColPrio, FColOpMode,
@@ -153,8 +158,8 @@ bool TfrmSFTable::DoFormalChecks()
                      if (!controls)
                          finding(FColNr, r, gLoadMessage(2415, 30000, {nr(r)}));
                  }
-                 for (int other : rows)
-                     if (other != r && nr(other) == nr(r))
+                 for (int other : rowsOfNr.value(nr(r)))
+                     if (other != r)
                          finding(FColNr, r, gLoadMessage(2409, 30000, {nr(other), nr(r)}));
              }
          }},
