@@ -112,6 +112,20 @@ TEST_F(TSFTableTest, ColumnInsertionNeedsRightThree)
     EXPECT_EQ(T().FColFirstQ, 0);
 }
 
+TEST_F(TSFTableTest, WithoutTheOptionTheColumnButtonsAreGone)
+{
+    gCfgMgr().AllowInsertQColBMColWithButton = false;
+    OpenA1();
+    EXPECT_TRUE(T().abtnAddQCol->isHidden());
+    EXPECT_TRUE(T().abtnAddBMCol->isHidden());
+    EXPECT_FALSE(T().DoInsertQColumn());
+    EXPECT_FALSE(T().DoInsertBColumn());
+    EXPECT_EQ(T().FColFirstQ, 0);
+    // The context command still continues the block.
+    EXPECT_TRUE(T().DoInsertQColumnRightOf(T().FColSelfQuit));
+    EXPECT_EQ(T().GetCell(T().FColFirstQ, 0), "Q1");
+}
+
 TEST_F(TSFTableTest, PredicatesRegionsAndProtectedRows)
 {
     OpenA1();
@@ -356,13 +370,12 @@ TEST_F(TSFTableTest, HidingSuppressesTheConfigurationColumns)
     TfrmSFTable &t = T();
     AddQ("Quittiertaster", "-S10");
     AddB("Antrieb", "-T1");
-    t.acbxHide->setChecked(true);
-    t.acbxHideClick();
+    t.acbxHide->click();
+    EXPECT_TRUE(t.acbxHide->isChecked());
     const int from = std::min(t.FColGuardBMK, t.FColGuardName);
     for (int c = 0; c < t.MyGridAllColCount(); ++c)
         EXPECT_EQ(t.IsSuppressedColumn(c), c >= from && c < t.FColPLr) << c;
-    t.acbxHide->setChecked(false);
-    t.acbxHideClick();
+    t.acbxHide->click();
     for (int c = from; c < t.FColPLr; ++c)
         EXPECT_FALSE(t.IsSuppressedColumn(c));
 }

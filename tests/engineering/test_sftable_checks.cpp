@@ -8,6 +8,8 @@
 #include "src/table/KVUpdateSteps.h"
 #include "tests/support/KVScriptedDialogs.h"
 
+#include <QPushButton>
+
 namespace {
 
 using kvsf::TSFTableTest;
@@ -71,7 +73,7 @@ TEST_F(TSFTableTest, EquipmentUsedOnlyWithoutPriorityIsReported)
     SetRows({{"Nr=SF1", "B1=A"}, {"Nr=SF2", "Prio=1"}});
     TScriptedDialogs dialogs;
     dialogs.Answer(mrOk).Answer(mrOk);
-    T().DoFormalChecks();
+    T().btnSFTableFormalChecks->click();
     EXPECT_EQ(Texts(dialogs).value(0), gLoadMessage(2404, 30000, {"B1"}));
     EXPECT_EQ(dialogs.Shown().size(), 2);
 }
