@@ -209,12 +209,8 @@ void TfrmSFTable::RefreshActions()
     TfrmMasterTable::RefreshActions();
     const int col = MouseCol(), row = MouseRow();
     auto enable = [this](const char *aName, bool aOn) {
-        if (QAction *a = Action(QString::fromLatin1(aName))) {
-            // A hidden action counts as disabled in Qt: show it first, the
-            // menu hides it again when it stays disabled.
-            a->setVisible(true);
+        if (QAction *a = Action(QString::fromLatin1(aName)))
             a->setEnabled(aOn);
-        }
     };
     if (IsProtectedRow(row) && IsHeaderRow(row)) {
         for (const char *heading : {"mnuInsertRow", "mnuCells"})

@@ -177,8 +177,13 @@ void TfrmMasterTable::BindAction(const QString &aName, std::function<void()> aHa
 
 void TfrmMasterTable::PopupMenuHandler()
 {
-    for (QAction *a : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+    // A hidden action cannot be enabled (Qt keeps invisible actions
+    // disabled), so the commands hidden by the last menu are shown again
+    // before each is re-evaluated.
+    for (QAction *a : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+        a->setVisible(true);
         a->setEnabled(false);
+    }
     RefreshActions();
     RefreshPopupMenu();
 }

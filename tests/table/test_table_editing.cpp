@@ -349,6 +349,15 @@ TEST_F(TableEditing, RightMouseUpOpensTheContextMenuWithCommandsReevaluated)
     EXPECT_EQ(FTable->FGridCoord.Y, FTable->RealRow(2));
     FTable->pumenuGeneric->hide();
 
+    // A command hidden by the last menu is offered again once enabled.
+    FTable->FExtraCommands = {QStringLiteral("actDeleteColumn")};
+    FTable->GridMouseUp(int(Qt::RightButton), FTable->RealCol(cName), FTable->RealRow(2));
+    EXPECT_TRUE(stale->isEnabled());
+    EXPECT_TRUE(stale->isVisible());
+    EXPECT_TRUE(FTable->Heading(QStringLiteral("mnuDeleteColumn"))->menuAction()->isVisible());
+    EXPECT_FALSE(FTable->Action(QStringLiteral("actFormatCell"))->isVisible());
+    FTable->pumenuGeneric->hide();
+
     // Without the fixed top row option, the fixed area opens no menu, the
     // title row does.
     gCfgMgr().EnableFixTopValueRow = false;
