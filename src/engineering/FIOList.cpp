@@ -110,7 +110,11 @@ void TfrmIOList::OpenTable(QObject *aSender)
 
 bool TfrmIOList::IsTableInPhase(int aPhase) { return gIsWindowInPhase(etwIOList, aPhase); }
 
-void TfrmIOList::SetUserAccessRights(int aUserRole) { gSetCurrentRights(gAccessRightsOf(etwIOList, aUserRole)); }
+void TfrmIOList::SetUserAccessRights(int aUserRole)
+{
+    gSetCurrentRights(gAccessRightsOf(etwIOList, aUserRole));
+    RefreshToolButtons();
+}
 
 QString TfrmIOList::WorksheetName() const { return gLoadProjectText(300); }
 

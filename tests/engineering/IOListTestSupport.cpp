@@ -13,11 +13,11 @@
 
 namespace kvio {
 
-TIOListFixture::TIOListFixture(std::function<TfrmIOList *(TQELAdvTabSheet *)> aMake)
+TIOListFixture::TIOListFixture(std::function<TfrmIOList *(TQELAdvTabSheet *)> aMake, const QString &aLanguage)
 {
     gLoadProjectTextLibrary();
     TKVProject &project = gProject();
-    project.OpenWorkbook(kvtpl::InstalledTemplate(QStringLiteral("DE")));
+    project.OpenWorkbook(kvtpl::InstalledTemplate(aLanguage));
     FPage = new TQELAdvTabSheet(QStringLiteral("iolist"), QStringLiteral("A2.4"), &FHost);
     project.SetPages({FPage});
     FTable = aMake ? aMake(FPage) : new TfrmIOList(nullptr, FPage, FPage);

@@ -26,8 +26,8 @@ struct TSignalRow {
 class TIOListFixture {
 public:
     // aMake may create a derived window (tests that inject a failure).
-    explicit TIOListFixture(
-        std::function<TfrmIOList *(TQELAdvTabSheet *)> aMake = nullptr);
+    explicit TIOListFixture(std::function<TfrmIOList *(TQELAdvTabSheet *)> aMake = nullptr,
+                            const QString &aLanguage = QStringLiteral("DE"));
     ~TIOListFixture();
 
     TfrmIOList &Table() { return *FTable; }

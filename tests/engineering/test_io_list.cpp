@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -56,6 +57,21 @@ TEST(IOList, TemplateOpensWithTwoSectionsAndProtectsHeadingsAndTheLastSignals)
     f.SetRows({{"#Note", "Eingänge"}, {"I1", "a", "S1"}, {"I2", "b", "S2"}, {"O1", "c", "K1"}, {"O2", "d", "K2"}});
     EXPECT_FALSE(t.IsProtectedRow(1));
     EXPECT_FALSE(t.IsProtectedRow(3)); // I2 sits right above O1 and has an identifier
+}
+
+TEST(IOList, EnglishTemplateOpensWithItsOwnTitles)
+{
+    TIOListFixture f(nullptr, QStringLiteral("EN"));
+    TfrmIOList &t = f.Table();
+    EXPECT_EQ(t.GetCell(t.FColSymbol, t.FRowTitle).trimmed(), QStringLiteral("_Symbol"));
+    EXPECT_EQ(t.GetCell(t.FColDataType, t.FRowTitle).trimmed(), QStringLiteral("_Data_Type"));
+    EXPECT_EQ(t.FColModule, 5);
+    EXPECT_EQ(t.FColActiveInCEMatrix, 6);
+    EXPECT_EQ(t.FRowLastIN, 2);
+    EXPECT_EQ(t.FRowFirstOUT, 3);
+    QStringList inputs;
+    t.GetInputSignals(inputs);
+    EXPECT_EQ(inputs.value(0), QStringLiteral("(* Input signals *)"));
 }
 
 TEST(IOList, SectionsFollowTheRows)
@@ -160,6 +176,21 @@ TEST(IOList, EditingRules)
     EXPECT_FALSE(t.CanBulkEditCell(t.FColModule, 2));
     EXPECT_TRUE(t.CanBulkEditCell(t.FColName, 2));
     EXPECT_TRUE(t.CanBulkEditCell(t.FColModule, 1)); // a heading row has no assignment
+
+    // "Zelle(n) setzen auf ..." and "Zelle(n) Text ersetzen ..." are off
+    // while the selection covers the Module column.
+    f.Login(1);
+    auto bulkEnabled = [&](int aLeft, int aRight) {
+        t.MyGridSelectCells(aLeft, 2, aRight, 2);
+        t.FGridCoord = {t.RealCol(aLeft), t.RealRow(2)};
+        for (const char *name : {"actSetCell", "actReplaceCell"})
+            t.Action(name)->setEnabled(true);
+        t.RefreshActions();
+        return t.Action("actSetCell")->isEnabled() || t.Action("actReplaceCell")->isEnabled();
+    };
+    EXPECT_FALSE(bulkEnabled(t.FColName, t.FColActive));
+    EXPECT_FALSE(bulkEnabled(t.FColModule, t.FColModule));
+    EXPECT_TRUE(bulkEnabled(t.FColName, t.FColDataType));
 }
 
 TEST(IOList, DoubleClickSwitchesASignalInAndOutOfTheMatrix)

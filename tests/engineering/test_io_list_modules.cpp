@@ -3,6 +3,7 @@
 
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/history/ProjectHistoryController.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "tests/support/KVScriptedDialogs.h"
@@ -145,6 +146,33 @@ TEST(IOListModules, MenuOffersWhatTheCellAllowsSortedByCaption)
     }
     checkRun();
     EXPECT_TRUE(t.Heading("miModuleAssignment")->menuAction()->isVisible());
+}
+
+TEST(IOListModules, EachAssignmentCommandIsOneUndoStep)
+{
+    TIOListFixture f;
+    TfrmIOList &t = f.Table();
+    f.SetRows(cSignals);
+    TBindings bindings(Modules());
+    TProjectHistoryController history(nullptr, nullptr, nullptr, [&t] { return &t; });
+    history.AddTable(&t);
+    history.Start();
+
+    EXPECT_EQ(t.UpdateModuleAssignments(-1), 4);
+    history.Checkpoint();
+    EXPECT_EQ(history.ActivePosition(), 1);
+    t.SetModuleAssignmentBlocked(2, true);
+    history.Checkpoint();
+    EXPECT_EQ(history.ActivePosition(), 2);
+
+    history.Undo();
+    EXPECT_EQ(f.Cell(t.FColModule, 2), QStringLiteral("M1\r\nM2"));
+    history.Undo();
+    EXPECT_EQ(f.Cell(t.FColModule, 2), QString());
+    EXPECT_EQ(f.Cell(t.FColModule, 8), QString());
+    history.Redo();
+    EXPECT_EQ(f.Cell(t.FColModule, 8), QStringLiteral("OM1"));
+    history.Stop();
 }
 
 // A window whose second write of a module cell fails.
