@@ -65,7 +65,10 @@ TfrmIOList::TfrmIOList(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPane
     ConnectGridEvents();
     CreateWindowControls();
     CreateModuleAssignmentMenu();
-    FStoreSubscription = Grid().Subscribe([this](unsigned) { PlaceSymbolNotice(); });
+    FStoreSubscription = Grid().Subscribe([this](unsigned aChanges) {
+        if (aChanges & egcLayout)
+            PlaceSymbolNotice();
+    });
 }
 
 TfrmIOList::~TfrmIOList() { Grid().Unsubscribe(FStoreSubscription); }
@@ -122,11 +125,17 @@ void TfrmIOList::AdjustRows(QObject *aSender)
 {
     TfrmMasterTable::AdjustRows(aSender);
     int lastIn = -1, lastOut = -1;
+    FRowFirstInputSignal = FRowFirstOutputSignal = -1;
     for (int r = FRowFirstX; r <= FRowLastX; ++r) {
-        if (IsInputRow(r))
+        if (IsInputRow(r)) {
             lastIn = r;
-        else if (IsOutputRow(r))
+            if (FRowFirstInputSignal < 0)
+                FRowFirstInputSignal = r;
+        } else if (IsOutputRow(r)) {
             lastOut = r;
+            if (FRowFirstOutputSignal < 0)
+                FRowFirstOutputSignal = r;
+        }
     }
     // An empty section is 0..0, as the engine's blocks expect.
     FRowFirstIN = FRowLastIN = FRowFirstOUT = FRowLastOUT = 0;
@@ -146,14 +155,8 @@ bool TfrmIOList::IsProtectedRow(int aRow) const
     if (!IsRowX(aRow))
         return false;
     const QString id = GetCellOrEmpty(FColNr, aRow).trimmed();
-    int firstIn = -1, firstOut = -1;
-    for (int r = FRowFirstX; r <= FRowLastX && (firstIn < 0 || firstOut < 0); ++r) {
-        if (firstIn < 0 && IsInputRow(r))
-            firstIn = r;
-        if (firstOut < 0 && IsOutputRow(r))
-            firstOut = r;
-    }
     // The heading rows of the two sections.
+    const int firstIn = FRowFirstInputSignal, firstOut = FRowFirstOutputSignal;
     if (id.isEmpty() && ((firstIn >= 0 && aRow == firstIn - 1) || (firstOut >= 0 && aRow == firstOut - 1)))
         return true;
     // The last signal of a section that is in the matrix may not go.
@@ -228,6 +231,9 @@ void TfrmIOList::GridCellsChanged(const TGridRect &aCells)
         if (symbol.size() > maxLength)
             gShowWarning(gLoadMessage(5213, 30000, {symbol, maxLength}), this);
     }
+    // An identifier typed into a free row changes the sections.
+    if (topLeft.X <= FColNr && bottomRight.X >= FColNr)
+        AdjustRows(this);
     auto covers = [&](int aCol) { return aCol > 0 && aCol >= topLeft.X && aCol <= bottomRight.X; };
     if (covers(FColSymbol) || covers(FColName) || covers(FColAddress))
         FlagCEMatrix();
@@ -239,6 +245,12 @@ void TfrmIOList::GridClipboardBeforePasteCell(int aCol, int aRow, QString &aValu
     TfrmMasterTable::GridClipboardBeforePasteCell(aCol, aRow, aValue, aAllow);
     if (IsModuleAssignmentCell(aCol, aRow))
         aAllow = false;
+}
+
+void TfrmIOList::RestoreHistoryState(const TProjectHistoryStatePtr &aState)
+{
+    TfrmMasterTable::RestoreHistoryState(aState);
+    AdjustRows(this);
 }
 
 void TfrmIOList::EnterForm(QObject *aSender)

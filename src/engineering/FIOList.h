@@ -3,6 +3,7 @@
 #include "src/engineering/ModuleSignals.h"
 #include "src/table/FMaster.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -47,6 +48,7 @@ public:
     void GridDblClickCell(int aRealCol, int aRealRow) override;
     void GridCellsChanged(const TGridRect &aCells) override;
     void GridClipboardBeforePasteCell(int aCol, int aRow, QString &aValue, bool &aAllow) override;
+    void RestoreHistoryState(const TProjectHistoryStatePtr &aState) override;
     void EnterForm(QObject *aSender) override;
     void PopupMenuHandler() override;
     void RefreshActions() override;
@@ -93,6 +95,13 @@ public:
     // The instance names of the modules whose signal lines hold the row's
     // symbol, joined by CR LF.
     QString ModuleAssignmentOf(int aRow, const std::vector<TModuleSignalBinding> &aBindings) const;
+    // The bindings of each symbol line, in binding order (built once per update).
+    struct TModuleSymbolIndex {
+        const std::vector<TModuleSignalBinding> *Bindings = nullptr;
+        QHash<QString, std::vector<std::size_t>> BySymbol;
+    };
+    static TModuleSymbolIndex IndexModuleSymbols(const std::vector<TModuleSignalBinding> &aBindings);
+    QString ModuleAssignmentOf(int aRow, const TModuleSymbolIndex &aIndex) const;
     // aRow -1: every row. Returns the number of rows whose cell changed; on a
     // failure the table is put back as it was and the error passed on.
     int UpdateModuleAssignments(int aRow);
@@ -172,6 +181,9 @@ private:
     QStringList SignalList(int aFirst, int aLast, int aHeading) const;
 
     int FStoreSubscription = 0;
+    // The first "I" and "O" rows (-1: none), found with the sections.
+    int FRowFirstInputSignal = -1;
+    int FRowFirstOutputSignal = -1;
 };
 
 // Splits a multi-line cell into its lines (CR LF, LF or CR).

@@ -7,6 +7,11 @@
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 // Ends a run when the user chose Abort.
@@ -49,20 +54,31 @@ void TfrmIOList::btnIOListFormalChecksClick()
     const TKVIniMgr &ini = gKVIniMgr();
     try {
         if (ini.Check_IO_NoDuplicatesInVariables()) {
-            for (std::size_t a = 0; a < rows.size(); ++a)
-                for (std::size_t b = a + 1; b < rows.size(); ++b) {
-                    const int ra = rows[a], rb = rows[b];
-                    const QString idA = RowIdentifier(ra);
-                    const QString symbol = cell(FColSymbol, ra);
-                    if (!symbol.isEmpty() && symbol != cInactiveMark && symbol == cell(FColSymbol, rb))
-                        report(FColSymbol, rb, 5203, idA);
-                    const QString address = cell(FColAddress, ra);
-                    if (!address.isEmpty() && address == cell(FColAddress, rb))
-                        report(FColAddress, rb, 5203, idA);
-                    const QString name = cell(FColName, ra);
-                    if (!name.isEmpty() && name == cell(FColName, rb))
-                        report(FColName, rb, 5203, idA);
+            // Every pair of rows A before B with an equal symbol, address or
+            // name, reported on B in the order A, B, column. Rows are grouped
+            // by value first, so a long list costs no more than its pairs.
+            struct TPair {
+                std::size_t A, B;
+                int Kind; // 0 symbol, 1 address, 2 name
+                bool operator<(const TPair &o) const { return std::tie(A, B, Kind) < std::tie(o.A, o.B, o.Kind); }
+            };
+            const int kinds[] = {FColSymbol, FColAddress, FColName};
+            std::vector<TPair> pairs;
+            for (int k = 0; k < 3; ++k) {
+                QHash<QString, std::vector<std::size_t>> groups;
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    const QString value = cell(kinds[k], rows[i]);
+                    if (!value.isEmpty() && !(k == 0 && value == cInactiveMark))
+                        groups[value].push_back(i);
                 }
+                for (const std::vector<std::size_t> &g : std::as_const(groups))
+                    for (std::size_t a = 0; a < g.size(); ++a)
+                        for (std::size_t b = a + 1; b < g.size(); ++b)
+                            pairs.push_back({g[a], g[b], k});
+            }
+            std::sort(pairs.begin(), pairs.end());
+            for (const TPair &p : pairs)
+                report(kinds[p.Kind], rows[p.B], 5203, RowIdentifier(rows[p.A]));
         }
         line(5209, ini.Check_IO_NoDuplicatesInVariables());
 

@@ -51,23 +51,44 @@ bool TfrmIOList::CanEditModuleAssignment(int aRow) const
     return FColModule > 0 && UserMayChangeIOList(gRight(7)) && IsRowX(aRow) && IsIORow(aRow) && !IsRowLocked(aRow);
 }
 
+TfrmIOList::TModuleSymbolIndex TfrmIOList::IndexModuleSymbols(const std::vector<TModuleSignalBinding> &aBindings)
+{
+    TModuleSymbolIndex index;
+    index.Bindings = &aBindings;
+    for (std::size_t i = 0; i < aBindings.size(); ++i) {
+        const QString name = aBindings[i].InstanceName.trimmed();
+        if (name.isEmpty() || name == cInactiveMark)
+            continue;
+        for (const QString &line : gCellLines(aBindings[i].InputText)) {
+            std::vector<std::size_t> &users = index.BySymbol[line.trimmed()];
+            if (users.empty() || users.back() != i)
+                users.push_back(i);
+        }
+    }
+    return index;
+}
+
 QString TfrmIOList::ModuleAssignmentOf(int aRow, const std::vector<TModuleSignalBinding> &aBindings) const
+{
+    return ModuleAssignmentOf(aRow, IndexModuleSymbols(aBindings));
+}
+
+QString TfrmIOList::ModuleAssignmentOf(int aRow, const TModuleSymbolIndex &aIndex) const
 {
     const QString symbol = GetCell(FColSymbol, aRow).trimmed();
     // A row without symbol would match every blank line of a module.
     if (symbol.isEmpty())
         return QString();
+    const auto users = aIndex.BySymbol.constFind(symbol);
+    if (users == aIndex.BySymbol.cend())
+        return QString();
     const TModuleSignalSource source = IsInInputSection(aRow) ? msInput : msOutput;
     QStringList names;
-    for (const TModuleSignalBinding &b : aBindings) {
+    for (const std::size_t i : *users) {
+        const TModuleSignalBinding &b = (*aIndex.Bindings)[i];
         const QString name = b.InstanceName.trimmed();
-        if (b.Source != source || name.isEmpty() || name == cInactiveMark || names.contains(name))
-            continue;
-        for (const QString &line : gCellLines(b.InputText))
-            if (line.trimmed() == symbol) {
-                names << name;
-                break;
-            }
+        if (b.Source == source && !names.contains(name))
+            names << name;
     }
     return names.join(QStringLiteral("\r\n"));
 }
@@ -78,6 +99,7 @@ int TfrmIOList::UpdateModuleAssignments(int aRow)
     if (!gModuleArchitectureExists() || FColSymbol <= 0 || FColModule <= 0)
         return 0;
     const std::vector<TModuleSignalBinding> bindings = gGetModuleSignalBindings();
+    const TModuleSymbolIndex index = IndexModuleSymbols(bindings);
     const int first = aRow < 0 ? FRowFirstX : aRow;
     const int last = aRow < 0 ? FRowLastX : aRow;
     std::vector<std::pair<int, QString>> changes;
@@ -87,7 +109,7 @@ int TfrmIOList::UpdateModuleAssignments(int aRow)
         const QString cell = GetCell(FColModule, r);
         if (cell.trimmed() == cInactiveMark)
             continue;
-        const QString value = ModuleAssignmentOf(r, bindings);
+        const QString value = ModuleAssignmentOf(r, index);
         if (value != cell)
             changes.emplace_back(r, value);
     }

@@ -74,6 +74,20 @@ TEST(IOList, EnglishTemplateOpensWithItsOwnTitles)
     EXPECT_EQ(inputs.value(0), QStringLiteral("(* Input signals *)"));
 }
 
+TEST(IOList, AnIdentifierTypedIntoAFreeRowMovesTheSections)
+{
+    TIOListFixture f;
+    TfrmIOList &t = f.Table();
+    f.SetRows({{"", "Kopf"}, {"", "Eingänge"}, {"I1", "a", "S1"}, {"O1", "c", "K1"}});
+    EXPECT_TRUE(t.IsProtectedRow(2));
+    EXPECT_FALSE(t.IsProtectedRow(1));
+    t.SetCell(t.FColNr, 1, "I2");
+    t.GridCellsChanged({t.RealCol(t.FColNr), t.RealRow(1), t.RealCol(t.FColNr), t.RealRow(1)});
+    EXPECT_FALSE(t.IsProtectedRow(2)); // no longer right above the first input
+    EXPECT_EQ(t.FRowFirstIN, 1);
+    EXPECT_EQ(t.FRowLastIN, 3);
+}
+
 TEST(IOList, SectionsFollowTheRows)
 {
     struct TCase {

@@ -1,6 +1,7 @@
 // The formal checks of the IO list.
 #include "IOListTestSupport.h"
 
+#include "platform/grid/TKVGridStore.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
@@ -52,6 +53,23 @@ TEST(IOListChecks, DuplicatesAreReportedOnTheLaterRowNamingTheEarlierOne)
     EXPECT_NE(t.GetCellColor(t.FColSymbol, 3), clLightRed);
     EXPECT_NE(t.GetCellColor(t.FColAddress, 2), clLightRed);
     EXPECT_NE(t.GetCellColor(t.FColSymbol, 5), clLightRed);
+}
+
+TEST(IOListChecks, ThreeEqualRowsGiveThreePairsInRowOrder)
+{
+    TIOListFixture f;
+    TfrmIOList &t = f.Table();
+    f.SetRows({{"I1", "Tür", "S1", "%I0.1", "BOOL"}, {"I2", "Tür", "S1", "%I0.2", "BOOL"},
+               {"I3", "Tür", "S1", "%I0.3", "BOOL"}, {"O1", "c", "K1", "%Q0.0", "BOOL"}});
+    TScriptedDialogs dialogs;
+    for (int i = 0; i < 7; ++i)
+        dialogs.Answer(mrOk);
+    t.btnIOListFormalChecksClick();
+    const QString i1 = Finding(5203, "I1"), i2 = Finding(5203, "I2");
+    EXPECT_EQ(Texts(dialogs).mid(0, 6), QStringList({i1, i1, i1, i1, i2, i2}));
+    // The cursor ends on the last finding: the name of I3.
+    EXPECT_EQ(t.Grid().RealCol(), t.RealCol(t.FColName));
+    EXPECT_EQ(t.Grid().RealRow(), t.RealRow(3));
 }
 
 TEST(IOListChecks, MissingEntriesAndSwitchedOffChecks)

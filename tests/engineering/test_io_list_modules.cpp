@@ -175,6 +175,26 @@ TEST(IOListModules, EachAssignmentCommandIsOneUndoStep)
     history.Stop();
 }
 
+TEST(IOListModules, UndoOfARegistrationPutsTheSectionsBack)
+{
+    TIOListFixture f;
+    TfrmIOList &t = f.Table();
+    f.SetRows({{"", "Eingänge"}, {"I1", "a", "S1"}, {"I2", "b", "S2"}, {"", "Ausgänge"}, {"O1", "c", "K1"}});
+    TProjectHistoryController history(nullptr, nullptr, nullptr, [&t] { return &t; });
+    history.AddTable(&t);
+    history.Start();
+    t.RegisterModuleSignals(msInput, {{"S3", "neu"}});
+    history.Checkpoint();
+    EXPECT_TRUE(t.IsProtectedRow(5)); // the heading moved down
+    EXPECT_FALSE(t.IsProtectedRow(4));
+    history.Undo();
+    EXPECT_EQ(t.FRowLastX, 5);
+    EXPECT_EQ(t.FRowFirstOUT, 4);
+    EXPECT_TRUE(t.IsProtectedRow(4));
+    EXPECT_EQ(t.RowIdentifier(5), QStringLiteral("O1"));
+    history.Stop();
+}
+
 // A window whose second write of a module cell fails.
 class TfrmFailingIOList : public TfrmIOList {
 public:
