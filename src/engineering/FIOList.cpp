@@ -107,6 +107,9 @@ void TfrmIOList::OpenTable(QObject *aSender)
     SetupColumns();
     ImportTable(aSender);
     ScanAndCheckTable(aSender);
+    FShownOnce = false;
+    if (isVisible())
+        SelectFirstName();
     PlaceSymbolNotice();
     RefreshToolButtons();
 }
@@ -403,8 +406,17 @@ void TfrmIOList::showEvent(QShowEvent *aEvent)
     TfrmMasterTable::showEvent(aEvent);
     LayoutTextButtons();
     PlaceSymbolNotice();
-    if (FRowStart >= 0 && FColName > 0 && IsRowX(FRowFirstX))
-        MyGridGotoCell(FColName, FRowFirstX);
+    // Only the first time: coming back to the tab keeps the user's place.
+    if (!FShownOnce)
+        SelectFirstName();
+}
+
+void TfrmIOList::SelectFirstName()
+{
+    if (FRowStart < 0 || FColName <= 0 || !IsRowX(FRowFirstX))
+        return;
+    MyGridGotoCell(FColName, FRowFirstX);
+    FShownOnce = true;
 }
 
 void TfrmIOList::resizeEvent(QResizeEvent *aEvent)

@@ -162,6 +162,8 @@ protected:
 
 private:
     void SetupColumns();
+    // Selects the Name cell of the first data row.
+    void SelectFirstName();
     void CreateWindowControls();
     void CreateModuleAssignmentMenu();
     void SortPopupMenu(QMenu *aMenu);
@@ -184,6 +186,7 @@ private:
     // The first "I" and "O" rows (-1: none), found with the sections.
     int FRowFirstInputSignal = -1;
     int FRowFirstOutputSignal = -1;
+    bool FShownOnce = false;
 };
 
 // Splits a multi-line cell into its lines (CR LF, LF or CR).

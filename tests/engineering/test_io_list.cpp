@@ -294,6 +294,11 @@ TEST(IOList, ShownWindowHasItsToolsAndTheSymbolNotice)
     // The Name cell of the first data row is selected.
     EXPECT_EQ(t.Grid().RealCol(), t.RealCol(t.FColName));
     EXPECT_EQ(t.Grid().RealRow(), t.RealRow(t.FRowFirstX));
+    // Coming back to the window keeps the user's place.
+    t.MyGridGotoCell(t.FColSymbol, 5);
+    f.Host().hide();
+    f.Host().show();
+    EXPECT_EQ(t.Grid().RealRow(), t.RealRow(5));
 
     const QImage shot = t.grab().toImage();
     EXPECT_FALSE(shot.isNull());
