@@ -1,6 +1,7 @@
 #include "src/tables/KVTableWindows.h"
 
 #include "src/engineering/FSFTable.h"
+#include "src/engineering/FIOList.h"
 #include "src/table/KVTableWindowFactory.h"
 
 void gRegisterTableWindows()
@@ -10,4 +11,6 @@ void gRegisterTableWindows()
     //       return new TfrmProject(s, p, w); });
     gRegisterTableWindow(QStringLiteral("TfrmSFTable"),
                          [](QObject *s, TQELAdvTabSheet *p, QWidget *w) { return new TfrmSFTable(s, p, w); });
+    gRegisterTableWindow(QStringLiteral("TfrmIOList"), [](QObject *s, TQELAdvTabSheet *p, QWidget *w) {
+        return new TfrmIOList(s, p, w); });
 }

@@ -1,0 +1,111 @@
+// IO list: the formal checks of the signals (duplicates; name, symbol and
+// address given; data type given), each switched in the project settings.
+#include "src/engineering/FIOList.h"
+
+#include "src/common/KVGlobalFunc.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVIniMgr.h"
+#include "src/settings/KVMessages.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+// Ends a run when the user chose Abort.
+struct TCheckAborted {};
+
+} // namespace
+
+void TfrmIOList::btnIOListFormalChecksClick()
+{
+    FAskForFormalCheckAnswerAllState = false;
+    DoExpandAllNodes(evSilent);
+    // Findings of an earlier run go first.
+    for (int r = FRowTitle; r <= FRowLastX; ++r)
+        for (int c = 0; c < MyGridAllColCount() - FNrHiddenStartCols; ++c)
+            if (GetCellColor(c, r) == clLightRed)
+                ResetCellMark(c, r);
+
+    // The active signals of both sections, in table order.
+    std::vector<int> rows;
+    for (int r = FRowFirstX; r <= FRowLastX; ++r)
+        if ((IsInInputSection(r) || IsInOutputSection(r)) && IsIORow(r) && IsRowActive(r))
+            rows.push_back(r);
+
+    bool findings = false;
+    auto report = [&](int aCol, int aRow, int aMessage, const QString &aIdentifier) {
+        findings = true;
+        SetCellColor(aCol, aRow, clLightRed);
+        MyGridGotoCell(aCol, aRow);
+        if (FAskForFormalCheckAnswerAllState)
+            return;
+        if (AskAbortFormalCheck(gLoadMessage(aMessage, 30000) + QLatin1Char(' ') + aIdentifier))
+            throw TCheckAborted();
+    };
+    auto cell = [this](int aCol, int aRow) { return GetCell(aCol, aRow).trimmed(); };
+
+    QString summary;
+    auto line = [&summary](int aTitle, bool aOn) {
+        summary += QStringLiteral("\r") + gLoadMessage(aTitle, 30000) + gLoadMessage(aOn ? 7408 : 7409, 30000);
+    };
+    const TKVIniMgr &ini = gKVIniMgr();
+    try {
+        if (ini.Check_IO_NoDuplicatesInVariables()) {
+            // Every pair of rows A before B with an equal symbol, address or
+            // name, reported on B in the order A, B, column. Rows are grouped
+            // by value first, so a long list costs no more than its pairs.
+            struct TPair {
+                std::size_t A, B;
+                int Kind; // 0 symbol, 1 address, 2 name
+                bool operator<(const TPair &o) const { return std::tie(A, B, Kind) < std::tie(o.A, o.B, o.Kind); }
+            };
+            const int kinds[] = {FColSymbol, FColAddress, FColName};
+            std::vector<TPair> pairs;
+            for (int k = 0; k < 3; ++k) {
+                QHash<QString, std::vector<std::size_t>> groups;
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    const QString value = cell(kinds[k], rows[i]);
+                    if (!value.isEmpty() && !(k == 0 && value == cInactiveMark))
+                        groups[value].push_back(i);
+                }
+                for (const std::vector<std::size_t> &g : std::as_const(groups))
+                    for (std::size_t a = 0; a < g.size(); ++a)
+                        for (std::size_t b = a + 1; b < g.size(); ++b)
+                            pairs.push_back({g[a], g[b], k});
+            }
+            std::sort(pairs.begin(), pairs.end());
+            for (const TPair &p : pairs)
+                report(kinds[p.Kind], rows[p.B], 5203, RowIdentifier(rows[p.A]));
+        }
+        line(5209, ini.Check_IO_NoDuplicatesInVariables());
+
+        if (ini.Check_IO_VariablesWithNameAddress()) {
+            for (const int r : rows) {
+                if (cell(FColName, r).isEmpty())
+                    report(FColName, r, 5204, RowIdentifier(r));
+                if (cell(FColSymbol, r).isEmpty())
+                    report(FColSymbol, r, 5205, RowIdentifier(r));
+                if (cell(FColAddress, r).isEmpty())
+                    report(FColAddress, r, 5207, RowIdentifier(r));
+            }
+        }
+        line(5210, ini.Check_IO_VariablesWithNameAddress());
+
+        if (ini.Check_IO_VariablesWithDataType()) {
+            for (const int r : rows)
+                if (cell(FColDataType, r).isEmpty())
+                    report(FColDataType, r, 5217, RowIdentifier(r));
+        }
+        line(5216, ini.Check_IO_VariablesWithDataType());
+    } catch (const TCheckAborted &) {
+        gShowInfo(gLoadMessage(7, 50000), this);
+        return;
+    }
+    if (findings)
+        gShowWarning(gLoadMessage(5208, 30000, {summary}), this);
+    else
+        gShowInfo(gLoadMessage(5206, 30000, {summary}), this);
+}
