@@ -307,7 +307,10 @@ public:
     // Project sheet: classifies the workbook's version cell before the sheet
     // itself is brought up to date.
     void CheckWorkbookVersion(QObject *aSender);
-    // Writes aVersion into the version cell (column "_Text", row "P3").
+    // The trimmed text of the version cell (column "_Text", row "P3"), empty
+    // when the sheet has no frame or no such row; and writing it. Both find
+    // the title row from the frame, so they work before the scan too.
+    QString ReadVersionCell() const;
     void WriteVersionCell(const QString &aVersion);
     // One update step on this table's grid; the grid holds the sheet as
     // imported (title row after the start marker).

@@ -228,6 +228,22 @@ int VersionColumn(const TKVGridStore &aGrid, int aTitleRow, const QString &aShee
     return found;
 }
 
+// Real row of the title row: the row after the frame's opening marker in
+// the identifier column. Found from the sheet itself, so that the version
+// cell is reached before the table's offsets are set by its scan (while the
+// project sheet opens) as well as after it.
+int FrameTitleRow(const TKVGridStore &aGrid, int aIdCol)
+{
+    if (aIdCol < 0 || aIdCol >= aGrid.AllColCount())
+        return -1;
+    for (int r = 0; r < aGrid.AllRowCount(); ++r) {
+        const QString text = aGrid.GetCellsEx(aIdCol, r);
+        if (text == cFrameMarkerEuro || text == cFrameMarkerDollar)
+            return r + 1 < aGrid.AllRowCount() ? r + 1 : -1;
+    }
+    return -1;
+}
+
 int VersionRow(const TKVGridStore &aGrid, int aIdCol)
 {
     const QString label = gLoadMessage(2952, 0);
@@ -244,9 +260,7 @@ void TFormKALVORATableAbs::CheckWorkbookVersion(QObject *aSender)
     if (!ScanStartEndString(aSender, FColNr))
         TableFatal(QString());
     TKVProjectState &state = gProject().State();
-    const int col = VersionColumn(*FGrid, FRowStart, SheetTitle());
-    const int row = VersionRow(*FGrid, FColNr);
-    const QString version = row >= 0 ? FGrid->GetCellsEx(col, row).trimmed() : QString();
+    const QString version = ReadVersionCell();
     if (version.isEmpty())
         TableFatal(gLoadMessage(27, 51000, {gProjectFileName()}));
     state.WorkbookVersion = version;
@@ -269,10 +283,20 @@ void TFormKALVORATableAbs::CheckWorkbookVersion(QObject *aSender)
     }
 }
 
+QString TFormKALVORATableAbs::ReadVersionCell() const
+{
+    const int titleRow = FrameTitleRow(*FGrid, RealCol(FColNr));
+    if (titleRow < 0)
+        return QString();
+    const int col = VersionColumn(*FGrid, titleRow, SheetTitle());
+    const int row = VersionRow(*FGrid, RealCol(FColNr));
+    return row >= 0 ? FGrid->GetCellsEx(col, row).trimmed() : QString();
+}
+
 void TFormKALVORATableAbs::WriteVersionCell(const QString &aVersion)
 {
-    const int titleRow = RealRow(FRowTitle);
-    if (titleRow < 0 || titleRow >= FGrid->AllRowCount())
+    const int titleRow = FrameTitleRow(*FGrid, RealCol(FColNr));
+    if (titleRow < 0)
         return;
     const int col = VersionColumn(*FGrid, titleRow, SheetTitle());
     const int row = VersionRow(*FGrid, RealCol(FColNr));
