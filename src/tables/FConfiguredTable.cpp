@@ -44,6 +44,7 @@ void TfrmConfiguredTable::ConnectStandardEvents(bool aDragRows, bool aGroups, bo
 void TfrmConfiguredTable::OpenTable(QObject *aSender)
 {
     FOpened = false;
+    FShownSinceOpening = false;
     Configure();
     ImportTable(aSender);
     ScanAndCheckTable(aSender);
@@ -60,8 +61,11 @@ void TfrmConfiguredTable::EnterForm(QObject *aSender)
 void TfrmConfiguredTable::showEvent(QShowEvent *aEvent)
 {
     TfrmMasterTable::showEvent(aEvent);
-    if (!FOpened)
+    // Only the first showing after opening: coming back to a tab keeps the
+    // user's place.
+    if (!FOpened || FShownSinceOpening)
         return;
+    FShownSinceOpening = true;
     const TGridCoord cell = FirstShownCell();
     if (IsRowX(cell.Y)) {
         MyGridGotoCell(cell.X, cell.Y);

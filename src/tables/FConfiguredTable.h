@@ -45,6 +45,7 @@ protected:
     void ConnectStandardEvents(bool aDragRows, bool aGroups, bool aRowClipboard);
     void showEvent(QShowEvent *aEvent) override;
     bool FOpened = false;
+    bool FShownSinceOpening = false;
 
 private:
     const char *FKey;

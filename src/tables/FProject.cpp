@@ -85,6 +85,7 @@ std::map<std::string, int *> TfrmProject::LabelledRowFields()
 void TfrmProject::OpenTable(QObject *aSender)
 {
     FOpened = false;
+    FShownSinceOpening = false;
     // Titles and labels follow the language of the opened project.
     Configure();
     ImportTable(aSender);

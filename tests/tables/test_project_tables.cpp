@@ -12,14 +12,18 @@
 #include "src/settings/KVMessages.h"
 #include "src/tables/FCodeReview.h"
 #include "src/tables/FMeasures.h"
+#include "src/tables/FProject.h"
 #include "src/tables/FRequirements.h"
 #include "src/tables/FValidation.h"
 #include "src/tables/KVTableSummaries.h"
+#include "src/table/KVTableListSources.h"
+#include "src/users/KVRoleLists.h"
 #include "tests/support/KVScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -267,6 +271,58 @@ TEST_F(ProjectTables, SummariesOfTablesWithoutWindowsAreEmpty)
     // A table without such a column has no summary of that kind.
     EXPECT_TRUE(gTableSummary("TfrmMeasures", epkValidation).isEmpty());
     EXPECT_EQ(gTableSummary("TfrmMeasures", epkVerification), QStringLiteral("  0 %"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectTables, ShowingATableSelectsItsFirstCellAndEachBelongsToItsPhases)
+{
+    struct TCase {
+        TfrmConfiguredTable *Table;
+        int Col;
+        int Row;
+        bool InRequirementsPhase;
+    };
+    TfrmProject &p = FOpened->Project();
+    TfrmMeasures &m = Table<TfrmMeasures>();
+    TfrmRequirements &req = Table<TfrmRequirements>();
+    TfrmCodeReview &cr = Table<TfrmCodeReview>();
+    TfrmValidation &val = Table<TfrmValidation>();
+    const TCase cases[] = {{&p, p.FColText, p.FRowFirstX, true},
+                           {&m, m.FColNr, m.FRowFirstX, true},
+                           {&req, req.FColVali, req.FRowFirstX, true},
+                           {&cr, cr.FColVeri, cr.FRowFirstX, false},
+                           {&val, val.FColReference, val.FRowFirstDoc, false}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Table->metaObject()->className());
+        c.Table->window()->show();
+        QApplication::processEvents();
+        EXPECT_EQ(c.Table->Grid().RealCol(), c.Table->RealCol(c.Col));
+        EXPECT_EQ(c.Table->Grid().RealRow(), c.Table->RealRow(c.Row));
+        c.Table->window()->hide();
+        // Coming back to the table keeps the user's place.
+        c.Table->MyGridGotoCell(c.Table->FColName, c.Table->FRowLastX);
+        c.Table->window()->show();
+        QApplication::processEvents();
+        EXPECT_EQ(c.Table->Grid().RealRow(), c.Table->RealRow(c.Table->FRowLastX));
+        c.Table->window()->hide();
+        EXPECT_FALSE(c.Table->IsTableInPhase(epDummy));
+        EXPECT_TRUE(c.Table->IsTableInPhase(epExpert));
+        EXPECT_EQ(c.Table->IsTableInPhase(epRequirements), c.InRequirementsPhase);
+    }
+}
+
+TEST_F(ProjectTables, TheProjectStateComboOffersTheProjectsStates)
+{
+    TfrmProject &p = FOpened->Project();
+    TOpenedProject::UseRole(p, 1);
+    gTableListSources().ProjectStates = [] { return QStringList{QStringLiteral("Entwurf"), QStringLiteral("Freigabe")}; };
+    p.GridGetEditorProp(p.RealCol(p.FColText), p.RealRow(p.FRowP[6]));
+    EXPECT_EQ(p.GridView()->ComboStrings(),
+              (QStringList{gKeepUnchangedText(), QString(), QStringLiteral("Entwurf"), QStringLiteral("Freigabe")}));
+    gTableListSources().ProjectStates = nullptr;
 }
 
 } // namespace
