@@ -269,6 +269,9 @@ public:
     // ----- Sheet scanning -----
     void ScanAndCheckTable(QObject *aSender);
     bool ScanStartEndString(QObject *aSender, int aSCol);
+    // First real row from aFromRow on whose cell in real column aCol is a
+    // frame marker; -1 when none.
+    static int FindFrameMarker(const TKVGridStore &aGrid, int aCol, int aFromRow);
     void SuppressColsRows();
     void ScanTableColumns(QObject *aSender, std::vector<TColumn> &aColumns);
     void ScanTableRows(QObject *aSender, std::vector<TRow> &aRows);
@@ -312,6 +315,7 @@ public:
     // the title row from the frame, so they work before the scan too.
     QString ReadVersionCell() const;
     void WriteVersionCell(const QString &aVersion);
+    int VersionTitleRow() const;
     // One update step on this table's grid; the grid holds the sheet as
     // imported (title row after the start marker).
     void ApplyUpdateStep(const struct TKVUpdateStep &aStep);

@@ -228,22 +228,6 @@ int VersionColumn(const TKVGridStore &aGrid, int aTitleRow, const QString &aShee
     return found;
 }
 
-// Real row of the title row: the row after the frame's opening marker in
-// the identifier column. Found from the sheet itself, so that the version
-// cell is reached before the table's offsets are set by its scan (while the
-// project sheet opens) as well as after it.
-int FrameTitleRow(const TKVGridStore &aGrid, int aIdCol)
-{
-    if (aIdCol < 0 || aIdCol >= aGrid.AllColCount())
-        return -1;
-    for (int r = 0; r < aGrid.AllRowCount(); ++r) {
-        const QString text = aGrid.GetCellsEx(aIdCol, r);
-        if (text == cFrameMarkerEuro || text == cFrameMarkerDollar)
-            return r + 1 < aGrid.AllRowCount() ? r + 1 : -1;
-    }
-    return -1;
-}
-
 int VersionRow(const TKVGridStore &aGrid, int aIdCol)
 {
     const QString label = gLoadMessage(2952, 0);
@@ -283,9 +267,18 @@ void TFormKALVORATableAbs::CheckWorkbookVersion(QObject *aSender)
     }
 }
 
+// The title row is found from the sheet's frame (the row after the opening
+// marker), so that the version cell is reached before the table's offsets
+// are set by its scan (while the project sheet opens) as well as after it.
+int TFormKALVORATableAbs::VersionTitleRow() const
+{
+    const int marker = FindFrameMarker(*FGrid, RealCol(FColNr), 0);
+    return marker >= 0 && marker + 1 < FGrid->AllRowCount() ? marker + 1 : -1;
+}
+
 QString TFormKALVORATableAbs::ReadVersionCell() const
 {
-    const int titleRow = FrameTitleRow(*FGrid, RealCol(FColNr));
+    const int titleRow = VersionTitleRow();
     if (titleRow < 0)
         return QString();
     const int col = VersionColumn(*FGrid, titleRow, SheetTitle());
@@ -295,7 +288,7 @@ QString TFormKALVORATableAbs::ReadVersionCell() const
 
 void TFormKALVORATableAbs::WriteVersionCell(const QString &aVersion)
 {
-    const int titleRow = FrameTitleRow(*FGrid, RealCol(FColNr));
+    const int titleRow = VersionTitleRow();
     if (titleRow < 0)
         return;
     const int col = VersionColumn(*FGrid, titleRow, SheetTitle());
