@@ -25,8 +25,9 @@ namespace {
 // The hint above the grid: only a logged-in user with the right may save.
 constexpr int cHintSaveOnlyWithLogin = 7460;
 
-// Rows P2 .. P5 and P19 are written by the program (or hold a document
-// link); they get no editor.
+// The rows the sheet treats on their own, by number: P2 .. P5 are written by
+// the program, P6 holds the project state, P11 .. P16 the role holders, P17
+// and P18 long texts, P19 a document link.
 enum TProjectRow { eP2 = 2, eP3 = 3, eP4 = 4, eP5 = 5, eP6 = 6, eP11 = 11, eP16 = 16, eP17 = 17, eP18 = 18, eP19 = 19 };
 
 // Date and time of a change as the user reads them.
