@@ -1,6 +1,7 @@
 // Table engine: creation, grid events, change state, lifecycle.
 #include "src/table/FKALVORATableAbs.h"
 
+#include "platform/grid/TKVGridClipboard.h"
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
@@ -126,6 +127,11 @@ void TFormKALVORATableAbs::ConnectAlwaysOnEvents()
         });
     };
     v->OnMemoWordWrapChanged = [this](bool on) { FInlineMemoWordWrap = on; };
+    // Each cell a paste from the grid's own clipboard would write is offered
+    // to the table first (real coordinates, as every grid event).
+    v->Clipboard().OnClipboardBeforePasteCell = [this](int c, int r, QString &value, bool &allow) {
+        gRunAndReport([&] { GridClipboardBeforePasteCell(c, r, value, allow); });
+    };
 }
 
 void TFormKALVORATableAbs::ConnectGridEvents()

@@ -269,6 +269,9 @@ public:
     // ----- Sheet scanning -----
     void ScanAndCheckTable(QObject *aSender);
     bool ScanStartEndString(QObject *aSender, int aSCol);
+    // First real row from aFromRow on whose cell in real column aCol is a
+    // frame marker; -1 when none.
+    static int FindFrameMarker(const TKVGridStore &aGrid, int aCol, int aFromRow);
     void SuppressColsRows();
     void ScanTableColumns(QObject *aSender, std::vector<TColumn> &aColumns);
     void ScanTableRows(QObject *aSender, std::vector<TRow> &aRows);
@@ -307,8 +310,12 @@ public:
     // Project sheet: classifies the workbook's version cell before the sheet
     // itself is brought up to date.
     void CheckWorkbookVersion(QObject *aSender);
-    // Writes aVersion into the version cell (column "_Text", row "P3").
+    // The trimmed text of the version cell (column "_Text", row "P3"), empty
+    // when the sheet has no frame or no such row; and writing it. Both find
+    // the title row from the frame, so they work before the scan too.
+    QString ReadVersionCell() const;
     void WriteVersionCell(const QString &aVersion);
+    int VersionTitleRow() const;
     // One update step on this table's grid; the grid holds the sheet as
     // imported (title row after the start marker).
     void ApplyUpdateStep(const struct TKVUpdateStep &aStep);

@@ -9,6 +9,7 @@
 #include "src/settings/KVMessages.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 
 namespace {
@@ -53,17 +54,19 @@ void TFormKALVORATableAbs::ScanAndCheckTable(QObject *aSender)
         CheckTableIdentifier(aSender);
 }
 
+int TFormKALVORATableAbs::FindFrameMarker(const TKVGridStore &aGrid, int aCol, int aFromRow)
+{
+    if (aCol < 0 || aCol >= aGrid.AllColCount())
+        return -1;
+    for (int r = std::max(aFromRow, 0); r < aGrid.AllRowCount(); ++r)
+        if (IsFrameMarker(aGrid.GetCellsEx(aCol, r)))
+            return r;
+    return -1;
+}
+
 bool TFormKALVORATableAbs::ScanStartEndString(QObject *, int aSCol)
 {
-    const int rows = FGrid->AllRowCount();
-    const bool colExists = aSCol >= 0 && aSCol < FGrid->AllColCount();
-    int start = -1;
-    for (int r = 0; colExists && r < rows; ++r) {
-        if (IsFrameMarker(FGrid->GetCellsEx(aSCol, r))) {
-            start = r;
-            break;
-        }
-    }
+    const int start = FindFrameMarker(*FGrid, aSCol, 0);
     if (start < 0) {
         FRowStart = -1;
         FRowLastX = -1;
@@ -72,11 +75,9 @@ bool TFormKALVORATableAbs::ScanStartEndString(QObject *, int aSCol)
         return false;
     }
     FRowStart = start + 1;
-    for (int r = FRowStart; r < rows; ++r) {
-        if (IsFrameMarker(FGrid->GetCellsEx(aSCol, r))) {
-            FRowLastX = r - FRowStart - 1;
-            return true;
-        }
+    if (const int end = FindFrameMarker(*FGrid, aSCol, FRowStart); end >= 0) {
+        FRowLastX = end - FRowStart - 1;
+        return true;
     }
     FRowLastX = -1;
     if (!WorksheetName().isEmpty())

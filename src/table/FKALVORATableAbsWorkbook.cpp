@@ -244,9 +244,7 @@ void TFormKALVORATableAbs::CheckWorkbookVersion(QObject *aSender)
     if (!ScanStartEndString(aSender, FColNr))
         TableFatal(QString());
     TKVProjectState &state = gProject().State();
-    const int col = VersionColumn(*FGrid, FRowStart, SheetTitle());
-    const int row = VersionRow(*FGrid, FColNr);
-    const QString version = row >= 0 ? FGrid->GetCellsEx(col, row).trimmed() : QString();
+    const QString version = ReadVersionCell();
     if (version.isEmpty())
         TableFatal(gLoadMessage(27, 51000, {gProjectFileName()}));
     state.WorkbookVersion = version;
@@ -269,10 +267,29 @@ void TFormKALVORATableAbs::CheckWorkbookVersion(QObject *aSender)
     }
 }
 
+// The title row is found from the sheet's frame (the row after the opening
+// marker), so that the version cell is reached before the table's offsets
+// are set by its scan (while the project sheet opens) as well as after it.
+int TFormKALVORATableAbs::VersionTitleRow() const
+{
+    const int marker = FindFrameMarker(*FGrid, RealCol(FColNr), 0);
+    return marker >= 0 && marker + 1 < FGrid->AllRowCount() ? marker + 1 : -1;
+}
+
+QString TFormKALVORATableAbs::ReadVersionCell() const
+{
+    const int titleRow = VersionTitleRow();
+    if (titleRow < 0)
+        return QString();
+    const int col = VersionColumn(*FGrid, titleRow, SheetTitle());
+    const int row = VersionRow(*FGrid, RealCol(FColNr));
+    return row >= 0 ? FGrid->GetCellsEx(col, row).trimmed() : QString();
+}
+
 void TFormKALVORATableAbs::WriteVersionCell(const QString &aVersion)
 {
-    const int titleRow = RealRow(FRowTitle);
-    if (titleRow < 0 || titleRow >= FGrid->AllRowCount())
+    const int titleRow = VersionTitleRow();
+    if (titleRow < 0)
         return;
     const int col = VersionColumn(*FGrid, titleRow, SheetTitle());
     const int row = VersionRow(*FGrid, RealCol(FColNr));

@@ -1,16 +1,30 @@
 #include "src/tables/KVTableWindows.h"
 
-#include "src/engineering/FSFTable.h"
 #include "src/engineering/FIOList.h"
+#include "src/engineering/FSFTable.h"
 #include "src/table/KVTableWindowFactory.h"
+#include "src/tables/FCodeReview.h"
+#include "src/tables/FMeasures.h"
+#include "src/tables/FProject.h"
+#include "src/tables/FRequirements.h"
+#include "src/tables/FValidation.h"
+
+namespace {
+template <class TTable>
+void Register(const char *aWindowClass)
+{
+    gRegisterTableWindow(QString::fromLatin1(aWindowClass),
+                         [](QObject *s, TQELAdvTabSheet *p, QWidget *w) -> TfrmMasterTable * { return new TTable(s, p, w); });
+}
+} // namespace
 
 void gRegisterTableWindows()
 {
-    // One line per table unit, e.g. for the project sheet:
-    //   gRegisterTableWindow(QStringLiteral("TfrmProject"), [](QObject *s, TQELAdvTabSheet *p, QWidget *w) {
-    //       return new TfrmProject(s, p, w); });
-    gRegisterTableWindow(QStringLiteral("TfrmSFTable"),
-                         [](QObject *s, TQELAdvTabSheet *p, QWidget *w) { return new TfrmSFTable(s, p, w); });
-    gRegisterTableWindow(QStringLiteral("TfrmIOList"), [](QObject *s, TQELAdvTabSheet *p, QWidget *w) {
-        return new TfrmIOList(s, p, w); });
+    Register<TfrmProject>("TfrmProject");
+    Register<TfrmMeasures>("TfrmMeasures");
+    Register<TfrmRequirements>("TfrmRequirements");
+    Register<TfrmCodeReview>("TfrmCodeReview");
+    Register<TfrmValidation>("TfrmValidation");
+    Register<TfrmSFTable>("TfrmSFTable");
+    Register<TfrmIOList>("TfrmIOList");
 }

@@ -1,0 +1,337 @@
+// The measures, requirements, code review and validation tables opened from
+// the shipped template workbooks through the project object: their editors
+// and paste rules, the summaries they fetch from other tables, the
+// validation table's own sum, and their context menus.
+#include "ProjectTablesSupport.h"
+#include "TemplateTestSupport.h"
+
+#include "platform/grid/TKVGridClipboard.h"
+#include "platform/grid/TKVGridStore.h"
+#include "platform/grid/TKVGridView.h"
+#include "src/project/KVProject.h"
+#include "src/settings/KVMessages.h"
+#include "src/tables/FCodeReview.h"
+#include "src/tables/FMeasures.h"
+#include "src/tables/FProject.h"
+#include "src/tables/FRequirements.h"
+#include "src/tables/FValidation.h"
+#include "src/tables/KVTableSummaries.h"
+#include "src/table/KVTableListSources.h"
+#include "src/users/KVRoleLists.h"
+#include "tests/support/KVScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace {
+
+class ProjectTables : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FFile = FDir.filePath("project.xlsx");
+        gCopyTemplate("DE", FFile);
+        FOpened = std::make_unique<TOpenedProject>(FFile);
+        ASSERT_TRUE(FOpened->OpenAll());
+    }
+    void TearDown() override { FOpened.reset(); }
+
+    template <class T> T &Table() const { return FOpened->Table<T>(); }
+    static TGridEditorType EditorOf(TFormKALVORATableAbs &aTable, int aCol, int aRow)
+    {
+        TGridEditorType type = eedNormal;
+        aTable.GridGetEditorType(aTable.RealCol(aCol), aTable.RealRow(aRow), type);
+        return type;
+    }
+    // Verifies (or validates) every numbered row of aTable in aCol.
+    static void ProveAll(TFormKALVORATableAbs &aTable, int aCol)
+    {
+        for (int r = aTable.FRowFirstX; r <= aTable.FRowLastX; ++r)
+            if (aTable.IsANr(r))
+                aTable.SetCell(aCol, r, QStringLiteral("OK"));
+        aTable.CheckAllProofs(&aTable);
+    }
+
+    QTemporaryDir FDir;
+    QString FFile;
+    std::unique_ptr<TOpenedProject> FOpened;
+};
+
+TEST_F(ProjectTables, RequirementsListIsFixedNameAndPLrAreNeitherEditedNorPastedOver)
+{
+    TfrmRequirements &req = Table<TfrmRequirements>();
+    TOpenedProject::UseRole(req, 1);
+    const int row = req.FRowFirstX;
+    ASSERT_TRUE(req.IsANr(row));
+    ASSERT_FALSE(req.GetCell(req.FColName, row).isEmpty()); // the template's list
+    ASSERT_FALSE(req.GetCell(req.FColPLr, row).isEmpty());
+
+    struct TCase {
+        int Col;
+        TGridEditorType Editor;
+    };
+    for (const TCase &c : {TCase{req.FColName, eedNone}, TCase{req.FColPLr, eedNone},
+                           TCase{req.FColFulfillment, eedMemoDropDown}}) {
+        EXPECT_EQ(EditorOf(req, c.Col, row), c.Editor) << c.Col;
+        bool canEdit = true;
+        req.DoIsEditableCell(req.RealRow(row), req.RealCol(c.Col), canEdit);
+        EXPECT_EQ(canEdit, c.Editor != eedNone) << c.Col;
+        EXPECT_EQ(req.GridView()->EditCell(req.RealCol(c.Col), req.RealRow(row)), c.Editor != eedNone) << c.Col;
+        req.GridView()->CancelEditor();
+    }
+
+    const QString name = req.GetCell(req.FColName, row), plr = req.GetCell(req.FColPLr, row);
+    const int written = req.GridView()->Clipboard().PasteText(req.RealCol(req.FColName), req.RealRow(row),
+                                                               QStringLiteral("Neu\tx\tSiehe Handbuch"));
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(req.GetCell(req.FColName, row), name);
+    EXPECT_EQ(req.GetCell(req.FColPLr, row), plr);
+    EXPECT_EQ(req.GetCell(req.FColFulfillment, row), QStringLiteral("Siehe Handbuch"));
+}
+
+TEST_F(ProjectTables, TheTemplateListsTheRequirementsInBothLanguages)
+{
+    TfrmRequirements &req = Table<TfrmRequirements>();
+    int numbered = 0;
+    for (int r = req.FRowFirstX; r <= req.FRowLastX; ++r)
+        if (req.IsANr(r)) {
+            ++numbered;
+            EXPECT_FALSE(req.IsCellEmpty(req.FColName, r)) << r;
+            EXPECT_FALSE(req.IsCellEmpty(req.FColPLr, r)) << r;
+            EXPECT_TRUE(req.IsRowActive(r)) << r;
+        }
+    EXPECT_GE(numbered, 15);
+    // The English template has the same list in English.
+    const QByteArray en = kvtpl::RunPython(
+        "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1])['A4 Requirements']\n"
+        "print(sum(1 for r in ws.iter_rows(values_only=True) if r[0] and str(r[0]).startswith('A') and r[1]))",
+        {kvtpl::InstalledTemplate("EN")});
+    EXPECT_EQ(en.trimmed().toInt(), numbered);
+}
+
+TEST_F(ProjectTables, RequirementsDoubleClickOnActiveClosesTheInlineEditorAroundTheToggle)
+{
+    TfrmRequirements &req = Table<TfrmRequirements>();
+    TOpenedProject::UseRole(req, 1);
+    const int row = req.FRowFirstX;
+    ASSERT_TRUE(req.GridView()->EditCell(req.RealCol(req.FColFulfillment), req.RealRow(row + 1)));
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrYes); // deactivate the row?
+    req.GridDblClickCell(req.RealCol(req.FColActive), req.RealRow(row));
+    EXPECT_FALSE(req.GridView()->IsEditing());
+    EXPECT_FALSE(req.IsRowActive(row));
+    EXPECT_EQ(dialogs.Shown().size(), 1);
+}
+
+TEST_F(ProjectTables, MeasuresNameIsEditedInUnlockedNumberedRowsWithRight7)
+{
+    TfrmMeasures &m = Table<TfrmMeasures>();
+    TOpenedProject::UseRole(m, 1);
+    EXPECT_EQ(EditorOf(m, m.FColName, m.FRowFirstX), eedNormal);
+    TOpenedProject::UseRole(m, 8);
+    EXPECT_EQ(EditorOf(m, m.FColName, m.FRowFirstX), eedNone);
+}
+
+TEST_F(ProjectTables, EnteringCodeReviewShowsSummariesWithoutMarkingItChanged)
+{
+    TfrmMeasures &m = Table<TfrmMeasures>();
+    TfrmCodeReview &cr = Table<TfrmCodeReview>();
+    ProveAll(m, m.FColVeri);
+    ASSERT_EQ(gTableSummary("TfrmMeasures", epkVerification), QStringLiteral("OK"));
+    ASSERT_TRUE(cr.GetCell(cr.FColVeri, cr.FRowCR[0]).isEmpty());
+    ASSERT_FALSE(cr.GetGridChanged());
+
+    cr.EnterForm(&cr);
+    EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[0]), QStringLiteral("OK"));
+    EXPECT_EQ(cr.GetCellColor(cr.FColVeri, cr.FRowCR[0]), clLime);
+    // The IO list's verification sum reaches CR3; tables without a window
+    // (yet) show nothing.
+    EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[2]), gTableSummary("TfrmIOList", epkVerification));
+    EXPECT_FALSE(cr.GetCell(cr.FColVeri, cr.FRowCR[2]).isEmpty());
+    for (int i : {4, 5}) {
+        EXPECT_TRUE(cr.GetCell(cr.FColVeri, cr.FRowCR[std::size_t(i)]).isEmpty()) << i;
+        EXPECT_EQ(cr.GetCellColor(cr.FColVeri, cr.FRowCR[std::size_t(i)]), clNone) << i;
+    }
+    EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowSum), QStringLiteral(" 17 %")); // 1 of 6
+    EXPECT_FALSE(cr.GetGridChanged());
+
+    // The summary cells are computed: no editor, left out of the protocol.
+    TOpenedProject::UseRole(cr, 1);
+    for (int i = 0; i < 6; ++i) {
+        const bool summary = i == 0 || i == 2 || i == 4 || i == 5;
+        const int row = cr.FRowCR[std::size_t(i)];
+        EXPECT_EQ(EditorOf(cr, cr.FColVeri, row), summary ? eedNone : eedComboList) << i;
+        EXPECT_EQ(cr.IsSumCell(cr.FColVeri, row), summary) << i;
+    }
+}
+
+TEST_F(ProjectTables, EnteringValidationRefreshesTheCodeReviewFirst)
+{
+    TfrmMeasures &m = Table<TfrmMeasures>();
+    TfrmCodeReview &cr = Table<TfrmCodeReview>();
+    TfrmValidation &val = Table<TfrmValidation>();
+    ProveAll(m, m.FColVeri);
+    ASSERT_TRUE(cr.GetCell(cr.FColVeri, cr.FRowCR[0]).isEmpty()); // the code review was not entered
+
+    val.EnterForm(&val);
+    EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[0]), QStringLiteral("OK"));
+    EXPECT_EQ(val.GetCell(val.FColVali, val.FRowVL[6]), QStringLiteral(" 17 %"));
+    EXPECT_EQ(val.GetCellColor(val.FColVali, val.FRowVL[6]), clSilver);
+    EXPECT_FALSE(val.GetGridChanged());
+    EXPECT_FALSE(cr.GetGridChanged());
+
+    // VL3 follows the requirements' validation.
+    TfrmRequirements &req = Table<TfrmRequirements>();
+    ProveAll(req, req.FColVali);
+    val.EnterForm(&val);
+    EXPECT_EQ(val.GetCell(val.FColVali, val.FRowVL[2]), QStringLiteral("OK"));
+    EXPECT_EQ(val.GetCellColor(val.FColVali, val.FRowVL[2]), clLime);
+    EXPECT_TRUE(val.IsSumCell(val.FColVali, val.FRowVL[2]));
+}
+
+TEST_F(ProjectTables, ValidationSumCountsLimeSummaryRowsAndOKDocumentRows)
+{
+    TfrmValidation &val = Table<TfrmValidation>();
+    val.EnterForm(&val);
+    // Seven summary rows V1..V7 and one document row D1.
+    ASSERT_EQ(val.FRowLastVal, val.FRowVL[6]);
+    ASSERT_TRUE(val.IsANr(val.FRowFirstDoc));
+    for (int row : val.FRowVL) {
+        val.SetCellNoChange(val.FColVali, row, QStringLiteral("OK"));
+        val.SetCellColor(val.FColVali, row, clSilver); // the text alone does not count
+    }
+    val.SetCellNoChange(val.FColVali, val.FRowFirstDoc, QStringLiteral("OK"));
+    val.CheckAllProofs(&val);
+    EXPECT_EQ(val.GetCell(val.FColVali, val.FRowSum), QStringLiteral(" 12 %")); // 1 of 8, half to even
+    EXPECT_EQ(val.GetCellColor(val.FColVali, val.FRowSum), clSilver);
+
+    for (int row : val.FRowVL)
+        val.SetCellColor(val.FColVali, row, clLime);
+    val.CheckAllProofs(&val);
+    EXPECT_EQ(val.GetCell(val.FColVali, val.FRowSum), QStringLiteral("OK"));
+    EXPECT_EQ(val.GetCellColor(val.FColVali, val.FRowSum), clLime);
+
+    // A lime document row without "OK" is not done.
+    val.SetCellNoChange(val.FColVali, val.FRowFirstDoc, QStringLiteral("not OK"));
+    val.SetCellColor(val.FColVali, val.FRowFirstDoc, clLime);
+    val.CheckAllProofs(&val);
+    EXPECT_EQ(val.GetCell(val.FColVali, val.FRowSum), QStringLiteral(" 88 %"));
+}
+
+TEST_F(ProjectTables, ValidationWithoutNumberedRowsShowsOK)
+{
+    TfrmValidation &val = Table<TfrmValidation>();
+    val.EnterForm(&val);
+    ASSERT_NE(val.GetCell(val.FColVali, val.FRowSum), QStringLiteral("OK"));
+    for (int r = val.FRowFirstX; r <= val.FRowLastX; ++r)
+        val.SetCellNoChange(val.FColNr, r, QString());
+    val.CheckAllProofs(&val);
+    EXPECT_EQ(val.GetCell(val.FColVali, val.FRowSum), QStringLiteral("OK"));
+}
+
+TEST_F(ProjectTables, ValidationEditorsAndProtectedHeadingRows)
+{
+    TfrmValidation &val = Table<TfrmValidation>();
+    TOpenedProject::UseRole(val, 4); // validator: right 11
+    for (int row : val.FRowVL)
+        EXPECT_EQ(EditorOf(val, val.FColVali, row), eedNone) << row;
+    EXPECT_EQ(EditorOf(val, val.FColVali, val.FRowFirstDoc), eedComboList);
+    // The heading rows above the "V" and the "D" block.
+    EXPECT_TRUE(val.IsProtectedRow(val.FRowVL[0] - 1));
+    EXPECT_TRUE(val.IsProtectedRow(val.FRowFirstDoc - 1));
+    EXPECT_FALSE(val.IsProtectedRow(val.FRowVL[0]));
+    EXPECT_FALSE(val.IsProtectedRow(val.FRowFirstDoc));
+    EXPECT_EQ(val.FRowFirstDoc, val.FRowVL[6] + 2);
+}
+
+TEST_F(ProjectTables, ContextMenusOfTheTemplateTablesLeaveOutRowAndCellHeadings)
+{
+    for (TfrmMasterTable *t : FOpened->Tables()) {
+        if (!qobject_cast<TfrmConfiguredTable *>(t))
+            continue; // the engineering tables have menus of their own
+        SCOPED_TRACE(t->metaObject()->className());
+        // Whatever the shared commands enable, these tables take it back.
+        for (QAction *a : t->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+            a->setEnabled(true);
+        t->RefreshActions();
+        t->RefreshPopupMenu();
+        const bool full = qobject_cast<TfrmMeasures *>(t) != nullptr;
+        for (const char *heading : {"mnuInsertRow", "mnuDeleteRow", "mnuCells"})
+            EXPECT_EQ(t->Heading(QString::fromLatin1(heading))->menuAction()->isVisible(), full) << heading;
+        EXPECT_TRUE(t->Heading(QStringLiteral("mnuSetMark"))->menuAction()->isVisible());
+    }
+}
+
+TEST_F(ProjectTables, SummariesOfTablesWithoutWindowsAreEmpty)
+{
+    for (const char *cls : {"TfrmModule", "TfrmCEMatrix"}) {
+        EXPECT_TRUE(gTableSummary(cls, epkVerification).isEmpty()) << cls;
+        EXPECT_TRUE(gTableSummary(cls, epkValidation).isEmpty()) << cls;
+    }
+    // The safety functions and the IO list have windows: their validation
+    // sums reach the validation table.
+    for (const char *cls : {"TfrmSFTable", "TfrmIOList"})
+        EXPECT_FALSE(gTableSummary(cls, epkValidation).isEmpty()) << cls;
+    // A table without such a column has no summary of that kind.
+    EXPECT_TRUE(gTableSummary("TfrmMeasures", epkValidation).isEmpty());
+    EXPECT_EQ(gTableSummary("TfrmMeasures", epkVerification), QStringLiteral("  0 %"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectTables, ShowingATableSelectsItsFirstCellAndEachBelongsToItsPhases)
+{
+    struct TCase {
+        TfrmConfiguredTable *Table;
+        int Col;
+        int Row;
+        bool InRequirementsPhase;
+    };
+    TfrmProject &p = FOpened->Project();
+    TfrmMeasures &m = Table<TfrmMeasures>();
+    TfrmRequirements &req = Table<TfrmRequirements>();
+    TfrmCodeReview &cr = Table<TfrmCodeReview>();
+    TfrmValidation &val = Table<TfrmValidation>();
+    const TCase cases[] = {{&p, p.FColText, p.FRowFirstX, true},
+                           {&m, m.FColNr, m.FRowFirstX, true},
+                           {&req, req.FColVali, req.FRowFirstX, true},
+                           {&cr, cr.FColVeri, cr.FRowFirstX, false},
+                           {&val, val.FColReference, val.FRowFirstDoc, false}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Table->metaObject()->className());
+        c.Table->window()->show();
+        QApplication::processEvents();
+        EXPECT_EQ(c.Table->Grid().RealCol(), c.Table->RealCol(c.Col));
+        EXPECT_EQ(c.Table->Grid().RealRow(), c.Table->RealRow(c.Row));
+        c.Table->window()->hide();
+        // Coming back to the table keeps the user's place.
+        c.Table->MyGridGotoCell(c.Table->FColName, c.Table->FRowLastX);
+        c.Table->window()->show();
+        QApplication::processEvents();
+        EXPECT_EQ(c.Table->Grid().RealRow(), c.Table->RealRow(c.Table->FRowLastX));
+        c.Table->window()->hide();
+        EXPECT_FALSE(c.Table->IsTableInPhase(epDummy));
+        EXPECT_TRUE(c.Table->IsTableInPhase(epExpert));
+        EXPECT_EQ(c.Table->IsTableInPhase(epRequirements), c.InRequirementsPhase);
+    }
+}
+
+TEST_F(ProjectTables, TheProjectStateComboOffersTheProjectsStates)
+{
+    TfrmProject &p = FOpened->Project();
+    TOpenedProject::UseRole(p, 1);
+    gTableListSources().ProjectStates = [] { return QStringList{QStringLiteral("Entwurf"), QStringLiteral("Freigabe")}; };
+    p.GridGetEditorProp(p.RealCol(p.FColText), p.RealRow(p.FRowP[6]));
+    EXPECT_EQ(p.GridView()->ComboStrings(),
+              (QStringList{gKeepUnchangedText(), QString(), QStringLiteral("Entwurf"), QStringLiteral("Freigabe")}));
+    gTableListSources().ProjectStates = nullptr;
+}
+
+} // namespace
