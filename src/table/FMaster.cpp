@@ -3,6 +3,7 @@
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVErrorReport.h"
 #include "src/settings/KVMessages.h"
+#include "src/table/FMasterReorderDrag.h"
 
 #include <QAction>
 #include <QMenu>
@@ -99,6 +100,8 @@ TfrmMasterTable::TfrmMasterTable(QObject *aSender, TQELAdvTabSheet *aSheet, QWid
     : TFormKALVORATableAbs(aSender, aSheet, aPanel)
 {
     CreateContextMenu();
+    BindSharedCommands();
+    FReorderDrag = new TReorderDragController(*this);
 }
 
 TfrmMasterTable::TfrmMasterTable(QWidget *aOwner) : TFormKALVORATableAbs(aOwner) {}
@@ -177,20 +180,14 @@ void TfrmMasterTable::BindAction(const QString &aName, std::function<void()> aHa
 
 void TfrmMasterTable::PopupMenuHandler()
 {
-    for (QAction *a : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+    // A hidden action cannot be enabled: the last menu's hiding is undone
+    // before the commands are decided anew.
+    for (QAction *a : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+        a->setVisible(true);
         a->setEnabled(false);
+    }
     RefreshActions();
     RefreshPopupMenu();
-}
-
-void TfrmMasterTable::RefreshActions()
-{
-    if (QAction *a = Action(QStringLiteral("actAddUserColumn")))
-        a->setText(gLoadMessage(7430, 30000));
-    if (QAction *a = Action(QStringLiteral("actEditUserColumn")))
-        a->setText(gLoadMessage(7445, 30000));
-    if (QAction *a = Action(QStringLiteral("actDeleteUserColumn")))
-        a->setText(gLoadMessage(7448, 30000));
 }
 
 void TfrmMasterTable::RefreshPopupMenu()
