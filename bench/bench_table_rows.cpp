@@ -17,7 +17,7 @@ constexpr int kCols = 12;
 // Validierung, Diagnose, Kommentar, Kommentar Prüfer; a sum row below.
 class TBenchTable : public TfrmMasterTable {
 public:
-    TBenchTable() : TfrmMasterTable(nullptr, nullptr, nullptr)
+    explicit TBenchTable(bool aSumRow = true) : TfrmMasterTable(nullptr, nullptr, nullptr)
     {
         static const char *titles[kCols] = {"Nr", "Bezeichnung", "Ursache", "Wirkung", "Maßnahme", "Quelle",
                                             "Sperre", "Verifikation", "Validierung", "Diagnose", "Kommentar",
@@ -28,7 +28,8 @@ public:
             FColumnArr.push_back({QString::fromUtf8(titles[c]), fields[c], c < 2});
         FColumnArrLastXIndex = 5;
         FCharRow = {QStringLiteral("R")};
-        FHasLock = FHasVeri = FHasVali = FHasDiag = FHasRowSum = true;
+        FHasLock = FHasVeri = FHasVali = FHasDiag = true;
+        FHasRowSum = aSumRow;
         TKVGridStore &g = Grid();
         g.SetAllColCount(kCols);
         g.SetAllRowCount(kRows + 16);
@@ -63,16 +64,18 @@ void BM_GridInsertAndRemoveRow(benchmark::State &aState)
 }
 BENCHMARK(BM_GridInsertAndRemoveRow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The sums of the proof columns are counted afresh after every change of the
+// rows; a table without a sum row only looks up its next identifier.
 void BM_TableInsertAndDeleteRow(benchmark::State &aState)
 {
-    TBenchTable t;
+    TBenchTable t(aState.range(0) != 0);
     const int row = kRows / 2;
     for (auto _ : aState) {
         t.DoInsertRowsBelow(row, 1, 1, eschInherit, evSilent);
         t.DeleteRow(row + 1);
     }
 }
-BENCHMARK(BM_TableInsertAndDeleteRow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableInsertAndDeleteRow)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -196,6 +196,8 @@ private:
     // The cell under the pointer when the menu opened (virtual).
     TGridCoord MenuCell() const;
     TReorderDragController *FReorderDrag = nullptr;
+    // While several rows are deleted the sums are computed once at the end.
+    bool FDeferProofCheck = false;
 };
 
 // Answers the input questions of the table commands (tests install one); the

@@ -180,6 +180,12 @@ void TfrmMasterTable::DoDeleteRows(int aTopRow, int aBottomRow, TVerboseModus aV
     if (aTopRow > aBottomRow)
         std::swap(aTopRow, aBottomRow);
     bool yesToAll = aVerbose == evSilent;
+    bool deleted = false;
+    struct TDefer {
+        bool &Flag;
+        ~TDefer() { Flag = false; }
+    } defer{FDeferProofCheck};
+    FDeferProofCheck = true;
     const int firstCol = std::max(0, Grid().FixedCols() - FNrHiddenStartCols);
     // Bottom-up, so that the rows still to come keep their indices.
     for (int r = aBottomRow; r >= aTopRow; --r) {
@@ -201,10 +207,13 @@ void TfrmMasterTable::DoDeleteRows(int aTopRow, int aBottomRow, TVerboseModus aV
             if (answer == mrYesToAll)
                 yesToAll = true;
         }
-        DeleteRow(r);
+        deleted = DeleteRow(r) || deleted;
         if (IsRowX(aTopRow))
             MyGridGotoCell(firstCol, aTopRow);
     }
+    FDeferProofCheck = false;
+    if (deleted)
+        CheckAllProofs(this);
 }
 
 bool TfrmMasterTable::DeleteRow(int aRow)
@@ -224,7 +233,8 @@ bool TfrmMasterTable::DeleteRow(int aRow)
         grid.RemoveNormalRow(real);
     --FRowLastX;
     AdjustRows(this);
-    CheckAllProofs(this);
+    if (!FDeferProofCheck)
+        CheckAllProofs(this);
     UndoRedo().Reset();
     SetGridChanged(true);
     return true;
