@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 TReorderDragController::TReorderDragController(TfrmMasterTable &aTable) : QObject(&aTable), FTable(aTable)
 {
     TKVGridView *view = aTable.GridView();
@@ -140,7 +142,10 @@ void TReorderDragController::Evaluate(const QPoint &aPos)
         FAnchor = v.X;
         FDecision = FTable.ColumnReorderDecision(FSource, FInsertBefore);
         const int x = after ? cell.right() + 1 : cell.left();
-        visual.LineBounds = QRect(x - thick / 2, area.top(), thick, area.height());
+        // Down to the last row of the table, or the end of the view.
+        const QRect last = view->CellRect(col, view->Store().AllRowCount() - 1);
+        const int bottom = last.isEmpty() ? area.bottom() : std::clamp(last.bottom(), area.top(), area.bottom());
+        visual.LineBounds = QRect(x - thick / 2, area.top(), thick, bottom - area.top() + 1);
         visual.SourceBounds = view->CellRect(FTable.RealCol(FSource), FTable.RealRow(FTable.FRowTitle));
         visual.SourceCaption = FTable.GetCellOrEmpty(FSource, FTable.FRowTitle);
     } else {
@@ -149,7 +154,9 @@ void TReorderDragController::Evaluate(const QPoint &aPos)
         FInsertBefore = v.Y + (after ? 1 : 0);
         FDecision = FTable.RowReorderDecision(FSource, FInsertBefore, FAnchor);
         const int y = after ? cell.bottom() + 1 : cell.top();
-        visual.LineBounds = QRect(area.left(), y - thick / 2, area.width(), thick);
+        const QRect last = view->CellRect(view->Store().AllColCount() - 1, row);
+        const int right = last.isEmpty() ? area.right() : std::clamp(last.right(), area.left(), area.right());
+        visual.LineBounds = QRect(area.left(), y - thick / 2, right - area.left() + 1, thick);
         visual.SourceBounds = view->CellRect(FTable.RealCol(FTable.FColNr), FTable.RealRow(FSource));
         visual.SourceCaption = FTable.GetCellOrEmpty(FTable.FColNr, FSource);
     }

@@ -91,3 +91,55 @@ TEST_F(TableReorderView, AClickWithoutMovingIsNoDrag)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableReorderView, DraggingARowIdentifierMovesTheRowInTablesThatAllowIt)
+{
+    FTable->FCanDragDrop = true;
+    auto rowPoint = [this](int aRow, bool aLowerHalf) {
+        const QRect r = FTable->GridView()->CellRect(FTable->RealCol(FTable->FColNr), FTable->RealRow(aRow));
+        return QPoint(r.center().x(), aLowerHalf ? r.bottom() - r.height() / 4 : r.top() + r.height() / 4);
+    };
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(1, false));
+    const QPoint to = rowPoint(3, true);
+    QTest::mouseMove(Viewport(), to);
+    EXPECT_TRUE(FTable->ReorderDrag()->Feedback().ShowsTarget());
+    EXPECT_EQ(FTable->ReorderDrag()->Feedback().Target().Axis, TReorderAxis::Row);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    QStringList ids;
+    for (int r = 1; r <= 3; ++r)
+        ids << FTable->GetCell(FTable->FColNr, r);
+    EXPECT_EQ(ids, QStringList({"R2", "R3", "R1"}));
+}
+
+TEST_F(TableReorderView, TheGridScrollsOnlyAlongTheAxisAndOnlyForAMovableSource)
+{
+    TKVGridReorderFeedback &feedback = FTable->ReorderDrag()->Feedback();
+    const QRect area = Viewport()->rect();
+    const QPoint rightEdge(area.right() - 2, area.center().y());
+    const QPoint bottomEdge(area.center().x(), area.bottom() - 2);
+    feedback.BeginReorder(TReorderAxis::Column, true);
+    feedback.PointerAt(bottomEdge);
+    EXPECT_FALSE(feedback.AutoScrolling());
+    feedback.PointerAt(rightEdge);
+    EXPECT_TRUE(feedback.AutoScrolling());
+    feedback.PointerAt(area.center());
+    EXPECT_FALSE(feedback.AutoScrolling());
+    feedback.EndReorder();
+    // A source that may not move at all: no scrolling.
+    feedback.BeginReorder(TReorderAxis::Column, false);
+    feedback.PointerAt(rightEdge);
+    EXPECT_FALSE(feedback.AutoScrolling());
+    feedback.EndReorder();
+    // A drag that starts on a fixed column never scrolls either.
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, InTitle(0, false));
+    QTest::mouseMove(Viewport(), rightEdge);
+    EXPECT_TRUE(FTable->ReorderDrag()->Dragging());
+    EXPECT_FALSE(feedback.AutoScrolling());
+    // Right of the last column there is no place to drop.
+    EXPECT_EQ(feedback.BlockedText(), gReorderReasonText(TReorderReason::InvalidPosition));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, rightEdge);
+}
+
+} // namespace
