@@ -118,6 +118,11 @@ TReorderDecision TfrmMasterTable::RowReorderDecision(int ASourceRow, int AInsert
         return Refused(ASourceRow, AInsertBefore, TReorderReason::FixedRow);
     if (MyGridIsNode(ASourceRow))
         return Refused(ASourceRow, AInsertBefore, TReorderReason::GroupHeading);
+    // A row between the two blocks of a table with doubled rows belongs to
+    // neither; asking for its block would be a structural error.
+    if (FHasDoubledRows && !(ASourceRow >= FRowFirstIN && ASourceRow <= FRowLastIN) &&
+        !(ASourceRow >= FRowFirstOUT && ASourceRow <= FRowLastOUT))
+        return Refused(ASourceRow, AInsertBefore, TReorderReason::FixedRow);
     int first = 0, last = 0, prefix = 1;
     GetFirstLastRowX(ASourceRow, first, last, prefix);
     if (first == 0 && last == 0) {
