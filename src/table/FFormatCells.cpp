@@ -8,6 +8,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -39,8 +40,12 @@ TfrmFormatCells::TfrmFormatCells(TFormKALVORATableAbs &aTable, QWidget *aOwner) 
     btnFontColor->setObjectName(QStringLiteral("btnFontColor"));
     btnColor = new QPushButton(QStringLiteral("Hintergrundfarbe ..."), this);
     btnColor->setObjectName(QStringLiteral("btnColor"));
-    form->addRow(QStringLiteral("Schriftart"), cbFontName);
-    form->addRow(QStringLiteral("Schriftgröße"), seFontSize);
+    auto *lblFontName = new QLabel(QStringLiteral("Schriftart"), this);
+    lblFontName->setObjectName(QStringLiteral("lblFontName"));
+    auto *lblFontSize = new QLabel(QStringLiteral("Schriftgröße"), this);
+    lblFontSize->setObjectName(QStringLiteral("lblFontSize"));
+    form->addRow(lblFontName, cbFontName);
+    form->addRow(lblFontSize, seFontSize);
     form->addRow(btnFontColor, btnColor);
     outer->addLayout(form);
     chkBold = new QCheckBox(QStringLiteral("Fett"), this);
