@@ -70,8 +70,15 @@ public:
     // commands, never by typing, pasting or the bulk cell commands (which
     // ask here before they write a cell).
     bool IsModuleAssignmentCell(int aCol, int aRow) const;
-    // Whether a bulk cell command may write this cell.
-    bool CanBulkEditCell(int aCol, int aRow) const { return !IsModuleAssignmentCell(aCol, aRow); }
+    // The bulk cell commands leave the module assignment alone.
+    bool CanBulkWriteCell(int aCol, int aRow) const override
+    {
+        return !IsModuleAssignmentCell(aCol, aRow) && TfrmMasterTable::CanBulkWriteCell(aCol, aRow);
+    }
+    bool CanBulkClearCell(int aCol, int aRow) const override
+    {
+        return !IsModuleAssignmentCell(aCol, aRow) && TfrmMasterTable::CanBulkClearCell(aCol, aRow);
+    }
 
     // ----- Signals for the logic editor and the matrix (FIOListSignals.cpp) -----
     // The first line is project text 4003 / 4004, then "(*I4*) S17" for every

@@ -144,6 +144,23 @@ bool TFormKALVORATableAbs::IsProofCol(int aCol) const
 
 // ----- Sums ------------------------------------------------------------------------
 
+namespace {
+
+// The sum cell of a proof column: "OK" when every counted row is OK, else
+// the share of OK rows.
+void WriteProofSum(TFormKALVORATableAbs &aTable, int aColSumme, int aRowSumme, int aCounted, int aOk)
+{
+    if (aOk == aCounted) {
+        aTable.SetOK(aColSumme, aRowSumme);
+        return;
+    }
+    // Halves go to the even neighbour, as the sums have always shown.
+    const int percent = int(std::nearbyint(100.0 * aOk / aCounted));
+    aTable.SetNotOK(aColSumme, aRowSumme, QStringLiteral("%1 %").arg(percent, 3));
+}
+
+} // namespace
+
 void TFormKALVORATableAbs::CheckProofs(int aRowFirst, int aRowLast, int aColProof, int aColSumme, int aRowSumme)
 {
     int counted = 0, ok = 0;
@@ -154,13 +171,7 @@ void TFormKALVORATableAbs::CheckProofs(int aRowFirst, int aRowLast, int aColProo
         if (IsCellOK(aColProof, r))
             ++ok;
     }
-    if (ok == counted) {
-        SetOK(aColSumme, aRowSumme);
-        return;
-    }
-    // Halves go to the even neighbour, as the sums have always shown.
-    const int percent = int(std::nearbyint(100.0 * ok / counted));
-    SetNotOK(aColSumme, aRowSumme, QStringLiteral("%1 %").arg(percent, 3));
+    WriteProofSum(*this, aColSumme, aRowSumme, counted, ok);
 }
 
 void TFormKALVORATableAbs::CheckLocks(int aRowFirst, int aRowLast, int aRowSumme)
@@ -178,11 +189,41 @@ void TFormKALVORATableAbs::CheckAllProofs(QObject *)
 {
     if (FHasRowSum && FRowSum > 0 && ExistsGridRow(RealRow(FRowSum))) {
         DisableCellsChanged();
+        // One pass for every sum, so that each row's identifier is read once
+        // however many proof columns the table has (the same counts as
+        // CheckProofs and CheckLocks).
+        struct TSum {
+            int Col;
+            int Counted = 0;
+            int Ok = 0;
+        };
+        std::vector<TSum> sums;
         for (const auto &[has, col] : {std::pair{FHasVeri, FColVeri}, {FHasDiag, FColDiag}, {FHasVali, FColVali}})
             if (has && ExistsGridCol(RealCol(col)))
-                CheckProofs(FRowFirstX, FRowLastX, col, col, FRowSum);
-        if (FHasLock && ExistsGridCol(RealCol(FColLock)))
-            CheckLocks(FRowFirstX, FRowLastX, FRowSum);
+                sums.push_back({col});
+        const bool locks = FHasLock && ExistsGridCol(RealCol(FColLock));
+        bool anyUnlocked = false;
+        for (int r = FRowFirstX; r <= FRowLastX; ++r) {
+            if (!IsANr(r))
+                continue;
+            if (locks && !anyUnlocked)
+                anyUnlocked = !IsRowLocked(r);
+            if (FHasActive && !IsRowActive(r))
+                continue;
+            for (TSum &sum : sums) {
+                ++sum.Counted;
+                if (IsCellOK(sum.Col, r))
+                    ++sum.Ok;
+            }
+        }
+        for (const TSum &sum : sums)
+            WriteProofSum(*this, sum.Col, FRowSum, sum.Counted, sum.Ok);
+        if (locks) {
+            if (FRowLastX >= FRowFirstX && !anyUnlocked)
+                SetSumLocked(FRowSum);
+            else
+                SetSumUnlocked(FRowSum);
+        }
         EnableCellsChanged();
     }
     if (FGridView)

@@ -22,7 +22,8 @@ bool NumberAfterPrefix(const QString &aIdentifier, const QString &aPrefix, int &
 {
     if (aPrefix.isEmpty() || !aIdentifier.startsWith(aPrefix))
         return false;
-    QString rest = aIdentifier.mid(aPrefix.size());
+    // A view, not a copy: every sum and every new row parses all identifiers.
+    QStringView rest = QStringView(aIdentifier).mid(aPrefix.size());
     const qsizetype colon = rest.indexOf(QLatin1Char(':'));
     if (colon >= 0)
         rest.truncate(colon);

@@ -3,6 +3,7 @@
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVErrorReport.h"
 #include "src/settings/KVMessages.h"
+#include "src/table/FMasterReorderDrag.h"
 
 #include <QAction>
 #include <QMenu>
@@ -99,6 +100,8 @@ TfrmMasterTable::TfrmMasterTable(QObject *aSender, TQELAdvTabSheet *aSheet, QWid
     : TFormKALVORATableAbs(aSender, aSheet, aPanel)
 {
     CreateContextMenu();
+    BindSharedCommands();
+    FReorderDrag = new TReorderDragController(*this);
 }
 
 TfrmMasterTable::TfrmMasterTable(QWidget *aOwner) : TFormKALVORATableAbs(aOwner) {}
@@ -186,16 +189,6 @@ void TfrmMasterTable::PopupMenuHandler()
     }
     RefreshActions();
     RefreshPopupMenu();
-}
-
-void TfrmMasterTable::RefreshActions()
-{
-    if (QAction *a = Action(QStringLiteral("actAddUserColumn")))
-        a->setText(gLoadMessage(7430, 30000));
-    if (QAction *a = Action(QStringLiteral("actEditUserColumn")))
-        a->setText(gLoadMessage(7445, 30000));
-    if (QAction *a = Action(QStringLiteral("actDeleteUserColumn")))
-        a->setText(gLoadMessage(7448, 30000));
 }
 
 void TfrmMasterTable::RefreshPopupMenu()

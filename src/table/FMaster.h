@@ -1,10 +1,22 @@
 #pragma once
 
 #include "src/table/FKALVORATableAbs.h"
+#include "src/table/KVReorder.h"
 
 #include <QString>
 
 class QAction;
+class TReorderDragController;
+
+// How the font style of a new row's or column's cells follows the cell it
+// is copied from; font colour, size, name and alignment are always copied.
+enum TStyleColHead {
+    eschInherit,      // the source cell's style
+    eschNone,         // no style
+    eschUnderline,    // underlined
+    eschBold,         // bold
+    eschBoldUnderline // bold and underlined
+};
 
 // The base of every project table: the table engine plus the commands all
 // tables share (rows, columns, formats, marks), which its context menu and
@@ -34,20 +46,22 @@ public:
     virtual void RefreshActions();
     virtual void RefreshPopupMenu();
 
-    // Commands only some tables carry out; they do nothing here.
-    virtual void actDeleteRowExecute() {}
-    virtual void actDeleteColumnExecute() {}
-    virtual void actInsertCommentRowAboveExecute() {}
-    virtual void actInsertCommentColumnLeftExecute() {}
-    virtual void actInsertRowBelowExecute() {}
-    virtual void actDeleteMarkExecute() {}
-    virtual void actSetMarkExecute() {}
+    // The commands' slots. Rows, marks and the comment column and column
+    // deletion are carried out here; the others only some tables carry out,
+    // and they do nothing here.
+    virtual void actDeleteRowExecute();
+    virtual void actDeleteColumnExecute();
+    virtual void actInsertCommentRowAboveExecute();
+    virtual void actInsertCommentColumnLeftExecute();
+    virtual void actInsertRowBelowExecute();
+    virtual void actDeleteMarkExecute();
+    virtual void actSetMarkExecute();
     virtual void actSetMarkColumnExecute() {}
     virtual void actSetMarkRowExecute() {}
-    virtual void actDeleteMarkColumnExecute() {}
-    virtual void actDeleteMarkRowExecute() {}
-    virtual void actDeleteMarkSelectionExecute() {}
-    virtual void actSetMarkSelectionExecute() {}
+    virtual void actDeleteMarkColumnExecute();
+    virtual void actDeleteMarkRowExecute();
+    virtual void actDeleteMarkSelectionExecute();
+    virtual void actSetMarkSelectionExecute();
     virtual void actCloseChangeExecute() {}
     virtual void actInsertTestCaseBelowExecute() {}
     virtual void actDeleteIOColumnExecute() {}
@@ -66,17 +80,128 @@ public:
     virtual void actInsertBColumnExecute() {}
     virtual void actInsertQColumnExecute() {}
     virtual void actGenerateSafetyFunctionNameExecute() {}
-    virtual void actDuplicateRowAppendExecute() {}
+    virtual void actDuplicateRowAppendExecute();
     // Asks whether the column with this title shall be deleted.
     virtual bool ConfirmDeleteColumn(const QString &aTitle);
     // The sheet's title row is never edited in place.
     virtual bool CanEditTitleCell(int aCol, int aRow) const;
+
+    // ===== Rows (FMasterRows.cpp) =====
+    // Primitives: a grid row below aDestRow (a group member when aDestRow is
+    // in a group) or above aRow, aString in column aCol, the source row's
+    // height and the formats of its cells from aCol on with the style rule
+    // and background aColor; FRowLastX grows by one.
+    void InsertRowBelow(QObject *aSender, int aSrcRow, int aDestRow, int aCol, const QString &aString,
+                        TColorRef aColor, TStyleColHead aFontStyle);
+    void InsertRow(QObject *aSender, int aRow, int aCol, const QString &aString, TColorRef aColor,
+                   TStyleColHead aFontStyle);
+    // aCount numbered (empty: without identifier) rows below aRow, marked,
+    // with fresh lock, active and proof cells (right 1).
+    void DoInsertRowsBelow(int aRow, int aCol, int aCount, TStyleColHead aFontStyle, TVerboseModus aVerbose);
+    void DoInsertEmptyRowsBelow(int aRow, int aCol, int aCount, TStyleColHead aFontStyle, TVerboseModus aVerbose);
+    // Asks how many rows (1 to cMaxInsertRows) and inserts them below aRow.
+    void DoInsertMultipleRowsBelow(int aCol, int aRow);
+    static constexpr int cMaxInsertRows = 20;
+    void DoInsertCommentRowAbove(int aCol, int aRow, TVerboseModus aVerbose);
+    // A copy of aRow at the end of its block with the block's next identifier.
+    void DoDuplicateRowAppend(int aCol, int aRow, TVerboseModus aVerbose);
+    // Bottom-up; asks 6000 per row (verbose), reports rows that may not go.
+    void DoDeleteRows(int aTopRow, int aBottomRow, TVerboseModus aVerbose);
+    // Removes one row; a group head asks 6014 first. False when not removed.
+    bool DeleteRow(int aRow);
+    // A row that may be deleted: unlocked and, with heading protection on,
+    // not protected.
+    bool IsRowDeletable(int aRow) const;
+    // IsProtectedRow when the option EnableHeadingProtection is on.
+    bool IsRowProtectedNow(int aRow) const;
+    // "R12", or for a row without identifier its text and " (Kommentar)".
+    QString RowDescription(int aRow) const;
+
+    // ===== Columns (FMasterColumns.cpp) =====
+    void InsertColRight(QObject *aSender, int aRow, int aCol, TColorRef aColor, TStyleColHead aStyleColHead);
+    void InsertColLeft(QObject *aSender, int aRow, int aCol, TColorRef aColor, TStyleColHead aStyleColHead);
+    void DoInsertColumnRight(int aCol, int aRow, const QString &aString, TStyleColHead aStyleColHead,
+                             TVerboseModus aVerbose);
+    void DoInsertColumnLeft(int aCol, int aRow, const QString &aString, TStyleColHead aStyleColHead,
+                            TVerboseModus aVerbose);
+    void DoInsertCommentColumnLeft(int aCol, int aRow, TVerboseModus aVerbose);
+    // Confirms 6003 (verbose) and removes a data column (right 2).
+    void DoDeleteCol(int aCol, int aRow, TVerboseModus aVerbose);
+
+    // ===== User columns (FMasterUserColumns.cpp) =====
+    bool CanInsertUserColumnAfter(int ACol) const;
+    bool CanDeleteUserColumn(int ACol) const;
+    bool CanAddUserColumnAt(int ACol, int ARow) const;
+    bool CanEditUserColumnAt(int ACol, int ARow) const;
+    bool CanDeleteUserColumnAt(int ACol, int ARow) const;
+    // aIdentifier is the whole title ("#CO_Remark"). False when refused.
+    bool TryInsertUserColumn(int ACol, const QString &AName, bool AMandatory);
+    bool TryEditUserColumn(int ACol, const QString &AIdentifier, bool AMandatory);
+    bool TryDeleteUserColumn(int ACol);
+    bool HasUserColumnContents(int ACol) const;
+    bool IsUserColumnMandatory(int ACol) const;
+    // The commands: dialog, checks and messages.
+    void DoAddUserColumn(int ACol, int ARow);
+    void DoEditUserColumn(int ACol, int ARow);
+    void DoDeleteUserColumn(int ACol, int ARow);
+
+    // ===== Bulk cell edits (FMasterCells.cpp); virtual rectangle =====
+    void DoSetCells(int aTop, int aBottom, int aLeft, int aRight, const QString &aText, TVerboseModus aVerbose);
+    void DoReplaceCells(int aTop, int aBottom, int aLeft, int aRight, const QString &aFind,
+                        const QString &aReplace, TVerboseModus aVerbose);
+    void DoClearCells(int aTop, int aBottom, int aLeft, int aRight, TVerboseModus aVerbose);
+    // The cells a bulk edit may write: set and replace only unlocked numbered
+    // or plain data rows in data columns; clear also every column of a row
+    // without identifier. Never the identifier column. A table narrows them
+    // further for cells that change only through their own commands.
+    virtual bool CanBulkWriteCell(int aCol, int aRow) const;
+    virtual bool CanBulkClearCell(int aCol, int aRow) const;
+    // The commands on the grid selection, asking their texts.
+    void DoSetSelectedCells();
+    void DoReplaceSelectedCells();
+    void DoClearSelectedCells();
+    void DoFormatSelectedCells();
+
+    // ===== Moving rows and columns (FMasterReorder.cpp) =====
+    TReorderDecision ColumnReorderDecision(int ASourceCol, int AInsertBefore);
+    TReorderDecision RowReorderDecision(int ASourceRow, int AInsertBefore, int ATargetAnchor);
+    // Carry the move out when allowed and not a no-op; true when the table
+    // changed. Any failure restores the table as it was and is passed on.
+    bool TryReorderColumn(int ASourceCol, int AInsertBefore);
+    bool TryReorderRow(int ASourceRow, int AInsertBefore, int ATargetAnchor);
+    // The refusal every move shares (project, login, right 7, table, filter).
+    TReorderReason ReorderGateReason(TReorderAxis aAxis) const;
+    TReorderDragController *ReorderDrag() const { return FReorderDrag; }
 
 protected:
     // The handler a command runs; the base binds the commands above and the
     // shared ones. A table may bind a command the base leaves empty.
     void BindAction(const QString &aName, std::function<void()> aHandler);
 
+    // A right asked for by an operation: reported when missing in verbose
+    // mode (message 7400), silently refused otherwise.
+    static bool RightFor(int aRight, TVerboseModus aVerbose);
+    // Input for the commands that ask a text or a count; true when confirmed.
+    // Tests replace gOnTableInputQuery.
+    static bool InputQuery(const QString &aCaption, const QStringList &aPrompts, QStringList &aValues,
+                           QWidget *aOwner);
+
 private:
     void CreateContextMenu();
+    void BindSharedCommands();
+    void InsertRowsBelow(int aRow, int aCol, int aCount, TStyleColHead aFontStyle, bool aNumbered);
+    // Removes the column, one fixed column less when it was one of them.
+    void RemoveColumn(int aCol, int aRow);
+    void InsertColumn(QObject *aSender, int aRow, int aCol, bool aRight, TColorRef aColor, TStyleColHead aStyle);
+    TReorderDecision Refused(int aSource, int aInsertBefore, TReorderReason aReason) const;
+    // The cell under the pointer when the menu opened (virtual).
+    TGridCoord MenuCell() const;
+    TReorderDragController *FReorderDrag = nullptr;
+    // While several rows are deleted the sums are computed once at the end.
+    bool FDeferProofCheck = false;
 };
+
+// Answers the input questions of the table commands (tests install one); the
+// values come filled with the defaults. Returns whether confirmed.
+extern std::function<bool(const QString &aCaption, const QStringList &aPrompts, QStringList &aValues)>
+    gOnTableInputQuery;

@@ -15,6 +15,7 @@
 #include "tests/support/KVScriptedDialogs.h"
 #include "tests/support/KVTestEnv.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -187,13 +188,18 @@ TEST(IOList, EditingRules)
     bool allow = true;
     t.GridClipboardBeforePasteCell(t.FColModule, 2, value, allow);
     EXPECT_FALSE(allow);
-    EXPECT_FALSE(t.CanBulkEditCell(t.FColModule, 2));
-    EXPECT_TRUE(t.CanBulkEditCell(t.FColName, 2));
-    EXPECT_TRUE(t.CanBulkEditCell(t.FColModule, 1)); // a heading row has no assignment
+    f.Login(1);
+    t.SetCell(t.FColModule, 2, QStringLiteral("M1"));
+    const int left = std::min(t.FColName, t.FColModule), right = std::max(t.FColName, t.FColModule);
+    t.DoSetCells(2, 2, left, right, QStringLiteral("neu"), evSilent);
+    EXPECT_EQ(t.GetCell(t.FColName, 2), QStringLiteral("neu"));
+    EXPECT_EQ(t.GetCell(t.FColModule, 2), QStringLiteral("M1"));
+    t.DoClearCells(2, 2, left, right, evSilent);
+    EXPECT_EQ(t.GetCell(t.FColName, 2), QString());
+    EXPECT_EQ(t.GetCell(t.FColModule, 2), QStringLiteral("M1"));
 
     // "Zelle(n) setzen auf ..." and "Zelle(n) Text ersetzen ..." are off
     // while the selection covers the Module column.
-    f.Login(1);
     auto bulkEnabled = [&](int aLeft, int aRight) {
         t.MyGridSelectCells(aLeft, 2, aRight, 2);
         t.FGridCoord = {t.RealCol(aLeft), t.RealRow(2)};

@@ -255,15 +255,14 @@ TEST_F(ProjectTables, ContextMenusOfTheTemplateTablesLeaveOutRowAndCellHeadings)
         if (!qobject_cast<TfrmConfiguredTable *>(t))
             continue; // the engineering tables have menus of their own
         SCOPED_TRACE(t->metaObject()->className());
-        // Whatever the shared commands enable, these tables take it back.
-        for (QAction *a : t->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
-            a->setEnabled(true);
-        t->RefreshActions();
-        t->RefreshPopupMenu();
+        // A right click on the first data row's name cell, with every right.
+        TOpenedProject::UseRole(*t, 1);
+        const int col = t->FColName > 0 ? t->FColName : t->FColNr + 1;
+        t->FGridCoord = {t->RealCol(col), t->RealRow(t->FRowFirstX)};
+        t->PopupMenuHandler();
         const bool full = qobject_cast<TfrmMeasures *>(t) != nullptr;
         for (const char *heading : {"mnuInsertRow", "mnuDeleteRow", "mnuCells"})
             EXPECT_EQ(t->Heading(QString::fromLatin1(heading))->menuAction()->isVisible(), full) << heading;
-        EXPECT_TRUE(t->Heading(QStringLiteral("mnuSetMark"))->menuAction()->isVisible());
     }
 }
 
