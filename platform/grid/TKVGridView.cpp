@@ -68,6 +68,7 @@ void TKVGridView::Init()
     viewport()->setMouseTracking(true);
     horizontalScrollBar()->setSingleStep(20);
     UpdateScrollBars();
+    LeaveFixedArea();
 }
 
 void TKVGridView::SetUndoList(TKVGridUndoList* aUndoList)
@@ -84,8 +85,26 @@ void TKVGridView::StoreChanged(unsigned aChanges)
             CloseEditor(false);
         UpdateScrollBars();
         PositionEditor();
+        LeaveFixedArea();
     }
     viewport()->update();
+}
+
+// Fixed cells are never edited and draw no cursor: a current cell among them
+// (where a new grid starts, at (0,0)) would leave arrow keys and typing dead
+// until the first click. The first shown cell of the data area takes over.
+void TKVGridView::LeaveFixedArea()
+{
+    const int fixedCols = FStore->FixedCols();
+    const int fixedRows = FStore->FixedRows();
+    const int col = FStore->RealCol();
+    const int row = FStore->RealRow();
+    if (col >= fixedCols && row >= fixedRows)
+        return;
+    const int newCol = col >= fixedCols ? col : NextShownCol(fixedCols - 1, 1);
+    const int newRow = row >= fixedRows ? row : NextShownRow(fixedRows - 1, 1);
+    if (newCol >= fixedCols && newRow >= fixedRows)
+        FStore->GotoCell(newCol, newRow);
 }
 
 // ---- geometry ------------------------------------------------------------------
@@ -192,7 +211,12 @@ QRect TKVGridView::CellRect(int aCol, int aRow) const
     const int h = FRowEdges[std::size_t(aRow) + 1] - FRowEdges[std::size_t(aRow)];
     if (w == 0 || h == 0)
         return QRect();
-    return QRect(ColLeft(aCol), RowTop(aRow), w, h);
+    const QRect rect(ColLeft(aCol), RowTop(aRow), w, h);
+    // A scrolled cell is drawn only beside and below the fixed area.
+    const QRect band(aCol < FStore->FixedCols() ? 0 : FColEdges[std::size_t(FStore->FixedCols())],
+                     aRow < FStore->FixedRows() ? 0 : FRowEdges[std::size_t(FStore->FixedRows())],
+                     viewport()->width(), viewport()->height());
+    return rect.intersects(band.intersected(viewport()->rect())) ? rect : QRect();
 }
 
 int TKVGridView::TopRow() const
@@ -359,16 +383,7 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
     const QString text = FStore->GetCellsEx(aCol, aRow);
     if (text.isEmpty())
         return;
-    QFont font = this->font();
-    const QString name = look.FFontName.isEmpty() ? FStore->DefaultFontName() : look.FFontName;
-    if (!name.isEmpty())
-        font.setFamily(name);
-    font.setPointSize(look.FFontSize > 0 ? look.FFontSize : FStore->DefaultFontSize());
-    font.setBold(look.FFontStyle & efsBold);
-    font.setItalic(look.FFontStyle & efsItalic);
-    font.setUnderline(look.FFontStyle & efsUnderline);
-    font.setStrikeOut(look.FFontStyle & efsStrikeOut);
-    aPainter.setFont(font);
+    aPainter.setFont(FStore->LookFont(look));
     aPainter.setPen(look.FFontColor != clNone ? ToQColor(look.FFontColor) : QColor(Qt::black));
 
     int flags = 0;
@@ -573,10 +588,8 @@ void TKVGridView::resizeEvent(QResizeEvent* aEvent)
     setViewportMargins(0, 0, 0, footerH);
     if (FSearchFooter->isVisible()) {
         const QRect vr = viewport()->geometry();
-        FSearchFooter->setGeometry(vr.left(), vr.bottom() + 1 + (horizontalScrollBar()->isVisible()
-                                                                   ? horizontalScrollBar()->height()
-                                                                   : 0),
-                                   vr.width(), footerH);
+        // The bottom margin lies between the cells and the horizontal scroll bar.
+        FSearchFooter->setGeometry(vr.left(), vr.bottom() + 1, vr.width(), footerH);
     }
     UpdateScrollBars();
     PositionEditor();
@@ -706,18 +719,49 @@ void TKVGridView::PositionEditor()
     const QRect cell = CellRect(FEditCol, FEditRow);
     QWidget* w = FEditor->Widget();
     if (cell.isEmpty()) {
+        // Scrolled out of sight: the edit goes on once the cell is back, and
+        // the keyboard stays with the grid meanwhile (see HandleKeyPress).
+        if (w->isAncestorOf(QApplication::focusWidget()) || w == QApplication::focusWidget())
+            setFocus();
         w->hide();
         return;
     }
+    const int viewW = viewport()->width();
+    QRect geometry = cell.adjusted(0, 0, -1, -1);
     if (FEditor->Type() == eedMemoDropDown) {
         // Drops down below the cell, at the configured width.
         const int height = std::max(120, cell.height() * 4) + 26;
         int top = cell.bottom() + 1;
         if (top + height > viewport()->height() && cell.top() - height >= 0)
             top = cell.top() - height;
-        w->setGeometry(cell.left(), top, std::max(FMemoWidth, cell.width()), height);
-    } else {
-        w->setGeometry(cell.adjusted(0, 0, -1, -1));
+        geometry = QRect(cell.left(), top, std::max(FMemoWidth, cell.width()), height);
+    } else if (FEditor->Type() == eedDatePicker || FEditor->Type() == eedDateTimePicker) {
+        // A narrow column still shows the whole date and time.
+        geometry.setWidth(std::max(geometry.width(), w->sizeHint().width()));
+    }
+    // What is wider than the cell stays inside the view, moving left if need be.
+    if (geometry.width() > cell.width()) {
+        geometry.setWidth(std::min(geometry.width(), viewW));
+        geometry.moveLeft(std::max(0, std::min(geometry.left(), viewW - geometry.width())));
+    }
+    w->setGeometry(geometry);
+    // The fixed rows and columns cover the part of a scrolled cell that slid
+    // under them, and so the same part of its editor.
+    const int fixedH = FRowEdges[std::size_t(FStore->FixedRows())];
+    const int fixedW = FColEdges[std::size_t(FStore->FixedCols())];
+    QRect shown = geometry;
+    if (FEditRow >= FStore->FixedRows() && cell.top() < fixedH)
+        shown.setTop(std::max(shown.top(), fixedH));
+    if (FEditCol >= FStore->FixedCols() && cell.left() < fixedW)
+        shown.setLeft(std::max(shown.left(), fixedW));
+    if (shown == geometry)
+        w->clearMask();
+    else
+        w->setMask(QRegion(shown.translated(-geometry.topLeft())));
+    if (!w->isVisible()) {
+        w->show();
+        if (hasFocus())
+            FEditor->FocusWidget()->setFocus();
     }
 }
 
@@ -779,6 +823,12 @@ bool TKVGridView::eventFilter(QObject* aWatched, QEvent* aEvent)
                                    (type == eedMemoDropDown && !(mods & Qt::ControlModifier));
             if (!lineBreak) {
                 CommitEditor();
+                return true;
+            }
+            // Typed here, so that every modifier gives the same plain line
+            // break (the text widget itself ignores Alt+Return).
+            if (auto* text = qobject_cast<QPlainTextEdit*>(FEditor->FocusWidget())) {
+                text->insertPlainText(QStringLiteral("\n"));
                 return true;
             }
         }
@@ -856,12 +906,8 @@ void TKVGridView::HandleMousePress(QMouseEvent* aEvent)
         return;
     }
     if (aEvent->modifiers() & Qt::ShiftModifier) {
-        const int ac = FStore->RealCol();
-        const int ar = FStore->RealRow();
-        FStore->SelectCells(ac, ar, col, row);
-        // Keep the anchor as current cell.
-        if (ac > col || ar > row)
-            FStore->SelectCells(col, row, ac, ar);
+        // Extends from the current cell, which stays the anchor.
+        FStore->SelectRange(FStore->RealCol(), FStore->RealRow(), col, row);
     } else {
         FStore->GotoCell(col, row);
     }
@@ -890,12 +936,14 @@ void TKVGridView::HandleMouseMove(QMouseEvent* aEvent)
         viewport()->setCursor(onColBorder ? Qt::SplitHCursor : (onRowBorder ? Qt::SplitVCursor : Qt::ArrowCursor));
         if ((aEvent->buttons() & Qt::LeftButton) && row >= FStore->FixedRows() && col >= FStore->FixedCols() &&
             !OnMouseMove) {
+            // The cell the drag started from stays current: the selection
+            // grows and shrinks around it.
             const TGridRect sel = FStore->Selection();
             const int ac = FStore->RealCol();
             const int ar = FStore->RealRow();
-            if (!sel.Contains(col, row) || col != ac || row != ar) {
-                FStore->SelectCells(std::min(ac, col), std::min(ar, row), std::max(ac, col), std::max(ar, row));
-            }
+            const TGridRect want{std::min(ac, col), std::min(ar, row), std::max(ac, col), std::max(ar, row)};
+            if (want.Left != sel.Left || want.Top != sel.Top || want.Right != sel.Right || want.Bottom != sel.Bottom)
+                FStore->SelectRange(ac, ar, col, row);
         }
     }
     if (OnMouseMove)
@@ -975,6 +1023,18 @@ void TKVGridView::MoveCurrent(int aDCol, int aDRow)
 
 void TKVGridView::HandleKeyPress(QKeyEvent* aEvent)
 {
+    if (FEditor && !FEditor->Widget()->isVisible()) {
+        // The edited cell was scrolled out of sight and the keyboard fell
+        // back to the grid: the edit goes on where it is.
+        ScrollToCell(FEditCol, FEditRow);
+        PositionEditor();
+        if (FEditor && FEditor->Widget()->isVisible()) {
+            QWidget* target = FEditor->FocusWidget();
+            target->setFocus();
+            QCoreApplication::sendEvent(target, aEvent);
+            return;
+        }
+    }
     bool handled = false;
     if (OnKeyDown)
         OnKeyDown(aEvent, handled);

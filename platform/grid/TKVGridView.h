@@ -158,6 +158,7 @@ private:
     void PositionEditor();
     void CloseEditor(bool aCommit);
     void MoveCurrent(int aDCol, int aDRow);
+    void LeaveFixedArea();
     int NextShownRow(int aRow, int aStep) const;
     int NextShownCol(int aCol, int aStep) const;
 
