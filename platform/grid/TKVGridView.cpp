@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,6 +25,8 @@ constexpr int kNodeButtonSize = 9;
 constexpr int kNodeIndent = 14;
 constexpr int kSizingGrip = 3;
 constexpr int kTextMargin = 2;
+// How many columns a long text may run on over (bounds the work per cell).
+constexpr int kMaxSpillCols = 64;
 
 QColor ToQColor(TColorRef aColor)
 {
@@ -392,6 +395,19 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
     if (FStore->WordWrap() || look.FWordWrap)
         flags |= Qt::TextWordWrap;
 
+    // Text too long for its cell runs on over empty neighbours, as in a
+    // spreadsheet. It is drawn once the whole pass has been painted, so that
+    // the neighbours' backgrounds do not cover it.
+    if (!(flags & Qt::TextWordWrap) && look.FRotation == 0 && !FStore->IsMergedCell(aCol, aRow)) {
+        const QRect spill = SpillRect(aCol, aRow, aRect, textRect, look.FHAlign, aPainter.fontMetrics(), text);
+        if (spill != aRect) {
+            textRect.setLeft(std::min(textRect.left(), spill.left() + kTextMargin));
+            textRect.setRight(std::max(textRect.right(), spill.right() - kTextMargin));
+            FSpills.push_back(TSpill{spill, textRect, flags, aPainter.font(), aPainter.pen().color(), text});
+            return;
+        }
+    }
+
     aPainter.save();
     aPainter.setClipRect(aRect, Qt::IntersectClip);
     if (look.FRotation != 0) {
@@ -407,6 +423,61 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
         aPainter.drawText(textRect, flags, text);
     }
     aPainter.restore();
+}
+
+// The cell rectangle widened over the empty cells beside it (in the
+// direction the alignment lets the text run) until the text fits; aRect when
+// it fits already or has no room to grow. Fixed and scrolled columns do not
+// share a run.
+QRect TKVGridView::SpillRect(int aCol, int aRow, const QRect& aRect, const QRect& aTextRect, TGridHAlign aAlign,
+                             const QFontMetrics& aMetrics, const QString& aText) const
+{
+    int need = 0;
+    for (const QString& line : aText.split(QLatin1Char('\n')))
+        need = std::max(need, aMetrics.horizontalAdvance(line));
+    const int missing = need - aTextRect.width();
+    if (missing <= 0)
+        return aRect;
+    const bool fixed = aCol < FStore->FixedCols();
+    const int first = fixed ? 0 : FStore->FixedCols();
+    const int last = fixed ? FStore->FixedCols() - 1 : FStore->AllColCount() - 1;
+    auto room = [&](int aStep, int aWant) {
+        int gained = 0;
+        for (int c = aCol + aStep, n = 0; gained < aWant && c >= first && c <= last && n < kMaxSpillCols;
+             c += aStep, ++n) {
+            const int w = FStore->ColWidths(c);
+            if (w == 0)
+                continue;  // suppressed or hidden
+            if (!FStore->GetCellsEx(c, aRow).isEmpty() || FStore->IsMergedCell(c, aRow))
+                break;
+            gained += w;
+        }
+        return gained;
+    };
+    QRect spill = aRect;
+    if (aAlign == ehaLeft) {
+        spill.setRight(spill.right() + room(1, missing));
+    } else if (aAlign == ehaRight) {
+        spill.setLeft(spill.left() - room(-1, missing));
+    } else {
+        const int half = (missing + 1) / 2;
+        const int both = std::min(room(-1, half), room(1, half));
+        spill.adjust(-both, 0, both, 0);
+    }
+    return spill;
+}
+
+void TKVGridView::PaintSpills(QPainter& aPainter)
+{
+    for (const TSpill& s : FSpills) {
+        aPainter.save();
+        aPainter.setClipRect(s.FClip, Qt::IntersectClip);
+        aPainter.setFont(s.FFont);
+        aPainter.setPen(s.FColor);
+        aPainter.drawText(s.FTextRect, s.FFlags, s.FText);
+        aPainter.restore();
+    }
+    FSpills.clear();
 }
 
 void TKVGridView::paintEvent(QPaintEvent*)
@@ -490,7 +561,23 @@ void TKVGridView::paintEvent(QPaintEvent*)
                 PaintCell(painter, pc, pr, rect, r < fixedRows || c < fixedCols);
                 ++painted;
             }
+            // A text left of the first scrolled column shown may run on into
+            // the view: the nearest filled cell to the left is looked at.
+            if (!colFixedPass && c0 > fixedCols && c0 < cols && FStore->GetCellsEx(c0, r).isEmpty()) {
+                for (int c = c0 - 1, n = 0; c >= fixedCols && n < kMaxSpillCols; --c, ++n) {
+                    const int w = FColEdges[std::size_t(c) + 1] - FColEdges[std::size_t(c)];
+                    if (w == 0)
+                        continue;
+                    if (FStore->IsMergedCell(c, r))
+                        break;
+                    if (!FStore->GetCellsEx(c, r).isEmpty()) {
+                        PaintCell(painter, c, r, QRect(ColLeft(c), RowTop(r), w, h), r < fixedRows);
+                        break;
+                    }
+                }
+            }
         }
+        PaintSpills(painter);
         painter.restore();
     }
     FLastPaintedCells = painted;

@@ -388,4 +388,55 @@ TEST_F(GridInput, CellsAreDrawnInTheWorkbookFontUnlessTheyNameAnother)
     }
 }
 
+// ---- long text running on over empty cells ----------------------------------------------
+
+// Whether anything dark is painted inside a rectangle (its grid lines left out).
+bool HasInk(const QImage& aShot, const QRect& aRect)
+{
+    for (int y = aRect.top() + 1; y < aRect.bottom(); ++y)
+        for (int x = aRect.left() + 1; x < aRect.right(); ++x)
+            if (qGray(aShot.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+TEST_F(GridInput, LongTextRunsOnOverEmptyCellsAndStopsAtAFilledOne)
+{
+    const QString title = QStringLiteral("Sicherheitsfunktionen der Anlage Nord");  // about three columns
+    struct TCase {
+        const char* FName;
+        int FCol, FRow;
+        TGridHAlign FAlign;
+        bool FWrap;
+        QString FBlocker;       // text of the neighbour the title would run into
+        int FNeighbour;         // that neighbour's column
+        bool FRunsOn;
+    };
+    const TCase cases[] = {
+        {"left, empty neighbour", 2, 2, ehaLeft, false, QString(), 3, true},
+        {"left, neighbour holds a blank", 2, 3, ehaLeft, false, QStringLiteral(" "), 3, false},
+        {"right-aligned runs to the left", 6, 4, ehaRight, false, QString(), 5, true},
+        {"wrapped text stays in its cell", 2, 5, ehaLeft, true, QString(), 3, false},
+    };
+    for (const TCase& c : cases) {
+        FGrid.SetCellsEx(c.FCol, c.FRow, title);
+        FGrid.SetAlignments(c.FCol, c.FRow, c.FAlign);
+        FGrid.SetWordWraps(c.FCol, c.FRow, c.FWrap);
+        FGrid.SetCellsEx(c.FNeighbour, c.FRow, c.FBlocker);
+    }
+    FGrid.GotoCell(1, 10);
+    const QImage shot = Port()->grab().toImage();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.FName);
+        EXPECT_TRUE(HasInk(shot, FView.CellRect(c.FCol, c.FRow)));
+        EXPECT_EQ(HasInk(shot, FView.CellRect(c.FNeighbour, c.FRow)), c.FRunsOn);
+    }
+
+    // Scrolled so that the title's own cell is out of sight: what runs on
+    // into the view is still drawn.
+    FView.SetLeftCol(3);
+    ASSERT_TRUE(FView.CellRect(2, 2).isEmpty());
+    EXPECT_TRUE(HasInk(Port()->grab().toImage(), FView.CellRect(3, 2)));
+}
+
 }  // namespace
