@@ -1104,8 +1104,50 @@ void TKVGridView::MoveCurrent(int aDCol, int aDRow)
         col = NextShownCol(col, aDCol);
     if (aDRow != 0)
         row = NextShownRow(row, aDRow);
-    FStore->GotoCell(col, row);
-    ScrollToCell(col, row);
+    MoveTo(col, row, false);
+}
+
+// Moves the current cell, or with aExtend the far end of the selection (the
+// current cell stays its anchor), and scrolls the cell into sight.
+void TKVGridView::MoveTo(int aCol, int aRow, bool aExtend)
+{
+    if (aExtend)
+        FStore->SelectRange(FStore->RealCol(), FStore->RealRow(), aCol, aRow);
+    else
+        FStore->GotoCell(aCol, aRow);
+    ScrollToCell(aCol, aRow);
+}
+
+// The row one page of shown rows (as many as fit under the fixed rows) below
+// or above aRow, stopping at the first and last shown row.
+int TKVGridView::PageRow(int aRow, int aStep) const
+{
+    EnsureLayout();
+    const int viewH = viewport()->height() - FRowEdges[std::size_t(FStore->FixedRows())];
+    int perPage = 0;
+    for (int r = TopRow(), used = 0; r < FStore->AllRowCount(); ++r) {
+        used += FRowEdges[std::size_t(r) + 1] - FRowEdges[std::size_t(r)];
+        if (used > viewH)
+            break;
+        if (FStore->RowHeights(r) > 0)
+            ++perPage;
+    }
+    int row = aRow;
+    for (int i = 0; i < std::max(1, perPage); ++i) {
+        const int next = NextShownRow(row, aStep);
+        if (next == row)
+            break;
+        row = next;
+    }
+    return row;
+}
+
+// Tab and Shift+Tab move between cells while the grid has the keyboard.
+bool TKVGridView::focusNextPrevChild(bool aNext)
+{
+    if (hasFocus())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(aNext);
 }
 
 void TKVGridView::HandleKeyPress(QKeyEvent* aEvent)
@@ -1128,20 +1170,58 @@ void TKVGridView::HandleKeyPress(QKeyEvent* aEvent)
     if (handled)
         return;
     const Qt::KeyboardModifiers mods = aEvent->modifiers() & ~Qt::KeypadModifier;
+    // The shown data area, for the keys that go to its edges.
+    const int firstCol = NextShownCol(FStore->FixedCols() - 1, 1);
+    const int firstRow = NextShownRow(FStore->FixedRows() - 1, 1);
+    const int lastCol = NextShownCol(FStore->AllColCount(), -1);
+    const int lastRow = NextShownRow(FStore->AllRowCount(), -1);
+    const bool hasData = firstCol >= FStore->FixedCols() && firstRow >= FStore->FixedRows() &&
+                         lastCol < FStore->AllColCount() && lastRow < FStore->AllRowCount();
     if (mods == Qt::ControlModifier) {
         switch (aEvent->key()) {
         case Qt::Key_C: FClipboard->Copy(); return;
         case Qt::Key_X: FClipboard->Cut(); return;
         case Qt::Key_V: FClipboard->Paste(); return;
         case Qt::Key_F: ShowSearchFooter(); return;
+        case Qt::Key_A:
+            if (hasData)
+                FStore->SelectCells(firstCol, firstRow, lastCol, lastRow);
+            return;
+        default: break;
+        }
+    }
+    if (hasData && !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier))) {
+        // With Shift the far end of the selection moves and the current cell
+        // stays its anchor.
+        const bool extend = mods & Qt::ShiftModifier;
+        const bool ctrl = mods & Qt::ControlModifier;
+        const TGridRect sel = FStore->Selection();
+        const int col = FStore->RealCol();
+        const int row = FStore->RealRow();
+        const int endCol = !extend ? col : (sel.Left == col ? sel.Right : sel.Left);
+        const int endRow = !extend ? row : (sel.Top == row ? sel.Bottom : sel.Top);
+        switch (aEvent->key()) {
+        case Qt::Key_Left: if (!ctrl) { MoveTo(NextShownCol(endCol, -1), endRow, extend); return; } break;
+        case Qt::Key_Right: if (!ctrl) { MoveTo(NextShownCol(endCol, 1), endRow, extend); return; } break;
+        case Qt::Key_Up: if (!ctrl) { MoveTo(endCol, NextShownRow(endRow, -1), extend); return; } break;
+        case Qt::Key_Down: if (!ctrl) { MoveTo(endCol, NextShownRow(endRow, 1), extend); return; } break;
+        case Qt::Key_Home: MoveTo(firstCol, ctrl ? firstRow : endRow, extend); return;
+        case Qt::Key_End: MoveTo(lastCol, ctrl ? lastRow : endRow, extend); return;
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+            if (!ctrl) {
+                // The view turns a page and the cell goes with it.
+                const int step = aEvent->key() == Qt::Key_PageDown ? 1 : -1;
+                SetTopRow(PageRow(TopRow(), step));
+                MoveTo(endCol, PageRow(endRow, step), extend);
+                return;
+            }
+            break;
+        case Qt::Key_Backtab: MoveCurrent(-1, 0); return;
         default: break;
         }
     }
     switch (aEvent->key()) {
-    case Qt::Key_Left: MoveCurrent(-1, 0); return;
-    case Qt::Key_Right: MoveCurrent(1, 0); return;
-    case Qt::Key_Up: MoveCurrent(0, -1); return;
-    case Qt::Key_Down: MoveCurrent(0, 1); return;
     case Qt::Key_Tab: MoveCurrent(1, 0); return;
     case Qt::Key_F2:
     case Qt::Key_Return:

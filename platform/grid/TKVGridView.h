@@ -143,6 +143,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    bool focusNextPrevChild(bool aNext) override;
 
 private:
     void Init();
@@ -165,6 +166,8 @@ private:
     void PositionEditor();
     void CloseEditor(bool aCommit);
     void MoveCurrent(int aDCol, int aDRow);
+    void MoveTo(int aCol, int aRow, bool aExtend);
+    int PageRow(int aRow, int aStep) const;
     void LeaveFixedArea();
     int NextShownRow(int aRow, int aStep) const;
     int NextShownCol(int aCol, int aStep) const;

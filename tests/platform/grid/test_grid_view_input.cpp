@@ -439,4 +439,63 @@ TEST_F(GridInput, LongTextRunsOnOverEmptyCellsAndStopsAtAFilledOne)
     EXPECT_TRUE(HasInk(Port()->grab().toImage(), FView.CellRect(3, 2)));
 }
 
+// ---- keys that move the cell and the selection ------------------------------------------
+
+TEST_F(GridInput, KeysMoveTheCellAndShiftKeysExtendTheSelectionFromItsAnchor)
+{
+    using TKeys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+    constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+    constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+    struct TCase {
+        const char* FName;
+        TCell FStart;
+        TKeys FKeys;
+        TCell FCurrent;
+        TGridRect FSelection;
+    };
+    const TCase cases[] = {
+        {"Shift+arrows", {3, 5}, {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_Up, kShift}},
+         {3, 5}, {3, 4, 5, 5}},
+        {"Shift+arrows back over the anchor", {3, 5}, {{Qt::Key_Right, kShift}, {Qt::Key_Left, kShift},
+         {Qt::Key_Left, kShift}}, {3, 5}, {2, 5, 3, 5}},
+        {"Home", {5, 5}, {{Qt::Key_Home, kNone}}, {1, 5}, {1, 5, 1, 5}},
+        {"End", {5, 5}, {{Qt::Key_End, kNone}}, {11, 5}, {11, 5, 11, 5}},
+        {"Shift+End", {5, 5}, {{Qt::Key_End, kShift}}, {5, 5}, {5, 5, 11, 5}},
+        {"Ctrl+Home", {5, 5}, {{Qt::Key_Home, kCtrl}}, {1, 1}, {1, 1, 1, 1}},
+        {"Ctrl+End", {5, 5}, {{Qt::Key_End, kCtrl}}, {11, 39}, {11, 39, 11, 39}},
+        {"Tab", {5, 5}, {{Qt::Key_Tab, kNone}}, {6, 5}, {6, 5, 6, 5}},
+        {"Shift+Tab", {5, 5}, {{Qt::Key_Backtab, kShift}}, {4, 5}, {4, 5, 4, 5}},
+        {"Ctrl+A", {5, 5}, {{Qt::Key_A, kCtrl}}, {1, 1}, {1, 1, 11, 39}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.FName);
+        FView.SetTopRow(1);
+        FView.SetLeftCol(1);
+        Click(c.FStart.first, c.FStart.second);
+        for (const auto& [key, mods] : c.FKeys)
+            QTest::keyClick(QApplication::focusWidget(), key, mods);
+        EXPECT_EQ(Current(), c.FCurrent);
+        EXPECT_EQ(FGrid.Selection(), c.FSelection);
+        EXPECT_FALSE(FView.CellRect(c.FCurrent.first, c.FCurrent.second).isEmpty());  // in sight
+        EXPECT_EQ(QApplication::focusWidget(), &FView);
+    }
+}
+
+TEST_F(GridInput, PageDownAndPageUpTurnTheViewAndTakeTheCellAlong)
+{
+    Click(2, 3);
+    const int rowsShown = (Port()->height() - FixedHeight()) / FGrid.DefaultRowHeight();
+    QTest::keyClick(&FView, Qt::Key_PageDown);
+    EXPECT_EQ(Current(), TCell(2, 3 + rowsShown));
+    EXPECT_EQ(FView.TopRow(), 1 + rowsShown);
+    QTest::keyClick(&FView, Qt::Key_PageUp);
+    EXPECT_EQ(Current(), TCell(2, 3));
+    EXPECT_EQ(FView.TopRow(), 1);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&FView, Qt::Key_PageDown);
+    EXPECT_EQ(Current(), TCell(2, 39));  // stops at the last row
+    EXPECT_FALSE(FView.CellRect(2, 39).isEmpty());
+}
+
 }  // namespace
