@@ -77,6 +77,10 @@ public:
     {
         FEdit->setFrameShape(QFrame::NoFrame);
         FEdit->setTabChangesFocus(true);
+        // A cell's height leaves no room for scroll-bar arrows; the caret
+        // keeps the line being typed in sight.
+        FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FEdit->setPlainText(aSetup.FTypedText.isEmpty() ? aSetup.FText : aSetup.FTypedText);
         FEdit->moveCursor(QTextCursor::End);
     }

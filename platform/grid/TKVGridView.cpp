@@ -36,6 +36,7 @@ QColor ToQColor(TColorRef aColor)
 const QColor kFixedColor(0xF0, 0xF0, 0xF0);
 const QColor kLineColor(0xD0, 0xD0, 0xD0);
 const QColor kSelectionColor(0xCC, 0xE4, 0xF7);
+const QColor kCurrentColor(0x20, 0x60, 0xC0);
 
 }  // namespace
 
@@ -358,8 +359,10 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
     if (look.HasBorders())
         PaintBorders(aPainter, look.FBorders, aRect);
     if (aCol == FStore->RealCol() && aRow == FStore->RealRow() && !aFixed) {
-        aPainter.setPen(QPen(QColor(0x20, 0x60, 0xC0), 1));
+        // Two pixels wide inside the cell, so that it stands out from the grid lines.
+        aPainter.setPen(QPen(kCurrentColor, 1));
         aPainter.drawRect(aRect.adjusted(0, 0, -1, -1));
+        aPainter.drawRect(aRect.adjusted(1, 1, -2, -2));
     }
 
     QRect textRect = aRect.adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin);

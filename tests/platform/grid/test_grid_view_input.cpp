@@ -498,4 +498,29 @@ TEST_F(GridInput, PageDownAndPageUpTurnTheViewAndTakeTheCellAlong)
     EXPECT_FALSE(FView.CellRect(2, 39).isEmpty());
 }
 
+// ---- what marks the current cell, and the one-line editor ---------------------------------
+
+TEST_F(GridInput, TheCurrentCellIsFramedTwoPixelsWideAndTheCellEditorHasNoScrollBars)
+{
+    Click(3, 4);
+    const QImage shot = Port()->grab().toImage();
+    const QRect cell = FView.CellRect(3, 4);
+    const int midY = cell.center().y();
+    const QColor frame = shot.pixelColor(cell.left(), midY);
+    EXPECT_EQ(shot.pixelColor(cell.left() + 1, midY), frame);
+    EXPECT_EQ(shot.pixelColor(cell.right() - 1, midY), frame);
+    EXPECT_NE(shot.pixelColor(cell.left() + 2, midY), frame);
+    EXPECT_GT(frame.blue() - frame.red(), 100);  // a clear blue, not a grid line
+
+    Type(QStringLiteral("eins"));
+    auto* edit = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
+    Type(QStringLiteral("vier und ein sehr langer Text, der nicht in die Zelle passt"));
+    EXPECT_FALSE(edit->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(edit->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(edit->cursorRect().intersects(edit->viewport()->rect()));  // the caret stays in sight
+}
+
 }  // namespace
