@@ -45,6 +45,12 @@ enum TGridFontStyle : std::uint8_t {
 };
 using TGridFontStyles = std::uint8_t;
 
+// The font of a cell that names none and of a grid without a default font:
+// the standard font of a workbook, so that texts sized for the workbook fit
+// on screen too. Where the family is not installed the font system takes its
+// metric-compatible stand-in (Carlito) or its default sans serif.
+inline constexpr char cGridStandardFontName[] = "Calibri";
+
 // Horizontal and vertical alignment of a cell's text.
 enum TGridHAlign : std::uint8_t { ehaLeft = 0, ehaCenter = 1, ehaRight = 2 };
 enum TGridVAlign : std::uint8_t { evaTop = 0, evaCenter = 1, evaBottom = 2 };

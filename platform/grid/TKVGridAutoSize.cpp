@@ -15,21 +15,20 @@ struct TKVGridMetricsCache {
     std::unordered_map<std::uint32_t, QFontMetrics> FByLook;
 };
 
-namespace {
-
-QFont FontOf(const TGridCellLook& aLook, const QString& aDefaultName, int aDefaultSize)
+QFont TKVGridStore::LookFont(const TGridCellLook& aLook) const
 {
     QFont font;
-    const QString name = aLook.FFontName.isEmpty() ? aDefaultName : aLook.FFontName;
-    if (!name.isEmpty())
-        font.setFamily(name);
-    font.setPointSize(aLook.FFontSize > 0 ? aLook.FFontSize : aDefaultSize);
+    QString name = aLook.FFontName.isEmpty() ? FDefaultFontName : aLook.FFontName;
+    if (name.isEmpty())
+        name = QString::fromLatin1(cGridStandardFontName);
+    font.setFamily(name);
+    font.setPointSize(aLook.FFontSize > 0 ? aLook.FFontSize : FDefaultFontSize);
     font.setBold(aLook.FFontStyle & efsBold);
     font.setItalic(aLook.FFontStyle & efsItalic);
+    font.setUnderline(aLook.FFontStyle & efsUnderline);
+    font.setStrikeOut(aLook.FFontStyle & efsStrikeOut);
     return font;
 }
-
-}  // namespace
 
 void TKVGridStore::AutoSizeRow(int aRow, int aPadding)
 {
@@ -49,7 +48,7 @@ void TKVGridStore::FitRow(int aRow, int aPadding, TKVGridMetricsCache& aCache)
         const TGridCellLook& look = FLooks.Look(cell.FLook);
         auto it = aCache.FByLook.find(cell.FLook);
         if (it == aCache.FByLook.end())
-            it = aCache.FByLook.emplace(cell.FLook, QFontMetrics(FontOf(look, FDefaultFontName, FDefaultFontSize))).first;
+            it = aCache.FByLook.emplace(cell.FLook, QFontMetrics(LookFont(look))).first;
         const QFontMetrics& fm = it->second;
         int h;
         if (look.FRotation != 0) {
@@ -66,7 +65,7 @@ void TKVGridStore::FitRow(int aRow, int aPadding, TKVGridMetricsCache& aCache)
     }
     auto it = aCache.FByLook.find(0);
     if (it == aCache.FByLook.end())
-        it = aCache.FByLook.emplace(0u, QFontMetrics(FontOf(TGridCellLook(), FDefaultFontName, FDefaultFontSize))).first;
+        it = aCache.FByLook.emplace(0u, QFontMetrics(LookFont(TGridCellLook()))).first;
     row.FHeight = std::max(height, it->second.height()) + aPadding;
 }
 
@@ -92,7 +91,7 @@ void TKVGridStore::AutoSizeCol(int aCol, int aPadding)
         const TGridCellLook& look = FLooks.Look(cell.FLook);
         auto it = cache.FByLook.find(cell.FLook);
         if (it == cache.FByLook.end())
-            it = cache.FByLook.emplace(cell.FLook, QFontMetrics(FontOf(look, FDefaultFontName, FDefaultFontSize))).first;
+            it = cache.FByLook.emplace(cell.FLook, QFontMetrics(LookFont(look))).first;
         const QFontMetrics& fm = it->second;
         int w = 0;
         if (look.FRotation != 0)

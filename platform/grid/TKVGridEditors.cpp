@@ -1,14 +1,19 @@
 #include "platform/grid/TKVGridEditors.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <utility>
 
 // ---- memo drop-down -----------------------------------------------------------
 
@@ -72,6 +77,10 @@ public:
     {
         FEdit->setFrameShape(QFrame::NoFrame);
         FEdit->setTabChangesFocus(true);
+        // A cell's height leaves no room for scroll-bar arrows; the caret
+        // keeps the line being typed in sight.
+        FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FEdit->setPlainText(aSetup.FTypedText.isEmpty() ? aSetup.FText : aSetup.FTypedText);
         FEdit->moveCursor(QTextCursor::End);
     }
@@ -118,29 +127,97 @@ private:
     QString FOriginal;
 };
 
+// A date box that notes whether the user changed or chose a value. An empty
+// or unreadable cell opens on today's date only as a place to start from: it
+// is written back only when the user touched it.
+// TBase is QDateEdit or QDateTimeEdit.
+template <class TBase>
+class TDateBox : public TBase {
+public:
+    explicit TDateBox(QWidget* aParent) : TBase(aParent)
+    {
+        this->setCalendarPopup(true);
+        QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { FTouched = true; });
+        // Choosing the date shown already changes nothing, yet is a choice.
+        QCalendarWidget* calendar = this->calendarWidget();
+        QObject::connect(calendar, &QCalendarWidget::clicked, this, [this] { FTouched = true; });
+        QObject::connect(calendar, &QCalendarWidget::activated, this, [this] { FTouched = true; });
+    }
+    bool Touched() const { return FTouched; }
+    // The keys that opened the editor, typed into its first section once it
+    // has the keyboard (taking the focus redraws the value and would drop
+    // a half-typed section).
+    void SetTypedKeys(const QString& aText) { FTypedKeys = aText; }
+    void TypePendingKeys()
+    {
+        const QString keys = std::exchange(FTypedKeys, QString());
+        if (keys.isEmpty())
+            return;
+        this->setCurrentSection(this->sectionAt(0));
+        this->setSelectedSection(this->sectionAt(0));
+        for (const QChar ch : keys) {
+            const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(this, &press);
+        }
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* aEvent) override
+    {
+        TBase::focusInEvent(aEvent);
+        TypePendingKeys();
+    }
+    void keyPressEvent(QKeyEvent* aEvent) override
+    {
+        const int key = aEvent->key();
+        if (!aEvent->text().isEmpty() || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+            key == Qt::Key_PageDown)
+            FTouched = true;
+        TBase::keyPressEvent(aEvent);
+    }
+
+private:
+    bool FTouched = false;
+    QString FTypedKeys;
+};
+
+template <class TBase>
 class TDateEditor : public TKVGridEditor {
 public:
     TDateEditor(const TGridEditorSetup& aSetup, QWidget* aParent)
         : FType(aSetup.FType),
           FFormat(FType == eedDatePicker ? aSetup.FDateFormat : aSetup.FDateTimeFormat),
-          FEdit(FType == eedDatePicker ? new QDateEdit(aParent) : new QDateTimeEdit(aParent))
+          FOriginal(aSetup.FText),
+          FEdit(new TDateBox<TBase>(aParent))
     {
-        FEdit->setCalendarPopup(true);
-        FEdit->setDisplayFormat(FFormat);
         QDateTime value = QDateTime::fromString(aSetup.FText.trimmed(), FFormat);
         if (!value.isValid())
             value = QDateTime::currentDateTime();
-        FEdit->setDateTime(value);
+        {
+            const QSignalBlocker block(FEdit);  // setting up is no change by the user
+            FEdit->setDisplayFormat(FFormat);
+            FEdit->setDateTime(value);
+        }
+        FEdit->SetTypedKeys(aSetup.FTypedText);
     }
     QWidget* Widget() override { return FEdit; }
     QWidget* FocusWidget() override { return FEdit; }
-    QString Text() const override { return FEdit->dateTime().toString(FFormat); }
+    QString Text() const override
+    {
+        FEdit->TypePendingKeys();  // when the editor never had the keyboard
+        if (!FEdit->Touched())
+            return FOriginal;
+        FEdit->interpretText();  // a section still being typed counts
+        return FEdit->dateTime().toString(FFormat);
+    }
     TGridEditorType Type() const override { return FType; }
 
 private:
     TGridEditorType FType;
     QString FFormat;
-    QDateTimeEdit* FEdit;
+    QString FOriginal;
+    TDateBox<TBase>* FEdit;
 };
 
 class TMemoEditor : public TKVGridEditor {
@@ -178,8 +255,8 @@ TKVGridEditor* gCreateGridEditor(const TGridEditorSetup& aSetup, QWidget* aParen
         editor->SetOriginal(aSetup.FText);
         return editor;
     }
-    case eedDatePicker:
-    case eedDateTimePicker: return new TDateEditor(aSetup, aParent);
+    case eedDatePicker: return new TDateEditor<QDateEdit>(aSetup, aParent);
+    case eedDateTimePicker: return new TDateEditor<QDateTimeEdit>(aSetup, aParent);
     case eedMemoDropDown: return new TMemoEditor(aSetup, aParent);
     case eedNone: break;
     }

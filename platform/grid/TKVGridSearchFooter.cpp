@@ -94,5 +94,11 @@ void TKVGridSearchFooter::keyPressEvent(QKeyEvent* aEvent)
         FView.HideSearchFooter();
         return;
     }
+    // Return in the search box has found the next match already; passed on,
+    // it would reach the grid and open an editor on the found cell.
+    if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) {
+        aEvent->accept();
+        return;
+    }
     QWidget::keyPressEvent(aEvent);
 }

@@ -801,14 +801,19 @@ int TKVGridStore::Row() const
 
 void TKVGridStore::SelectCells(int aCol1, int aRow1, int aCol2, int aRow2)
 {
-    CheckCol(aCol1);
-    CheckCol(aCol2);
-    CheckRow(aRow1);
-    CheckRow(aRow2);
-    FSelection = TGridRect{std::min(aCol1, aCol2), std::min(aRow1, aRow2), std::max(aCol1, aCol2),
-                           std::max(aRow1, aRow2)};
-    FCurCol = FSelection.Left;
-    FCurRow = FSelection.Top;
+    SelectRange(std::min(aCol1, aCol2), std::min(aRow1, aRow2), std::max(aCol1, aCol2), std::max(aRow1, aRow2));
+}
+
+void TKVGridStore::SelectRange(int aAnchorCol, int aAnchorRow, int aCol, int aRow)
+{
+    CheckCol(aAnchorCol);
+    CheckCol(aCol);
+    CheckRow(aAnchorRow);
+    CheckRow(aRow);
+    FSelection = TGridRect{std::min(aAnchorCol, aCol), std::min(aAnchorRow, aRow), std::max(aAnchorCol, aCol),
+                           std::max(aAnchorRow, aRow)};
+    FCurCol = aAnchorCol;
+    FCurRow = aAnchorRow;
     Changed(egcSelection);
 }
 

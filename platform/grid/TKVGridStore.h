@@ -27,6 +27,7 @@
 #include "platform/grid/TKVGridLookTable.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -274,6 +275,10 @@ public:
     TGridRect Selection() const { return FSelection; }
     // Select the rectangle; the current cell becomes its top-left cell.
     void SelectCells(int aCol1, int aRow1, int aCol2, int aRow2);
+    // Select the rectangle spanned by an anchor and a second cell; the anchor
+    // stays the current cell (how a selection is extended by Shift+click or
+    // by dragging), so a further extension starts from the same anchor.
+    void SelectRange(int aAnchorCol, int aAnchorRow, int aCol, int aRow);
     // Make the cell current and the only selected cell.
     void GotoCell(int aCol, int aRow);
 
@@ -303,9 +308,13 @@ public:
     void AutoSizeRow(int aRow, int aPadding = 4);
     void AutoSizeCol(int aCol, int aPadding = 8);
     // The grid's default font (used for cells without a font of their own).
+    // No name means the workbook's standard font, cGridStandardFontName.
     QString DefaultFontName() const { return FDefaultFontName; }
     int DefaultFontSize() const { return FDefaultFontSize; }
     void SetDefaultFont(const QString& aName, int aSize);
+    // The font a cell of this look is drawn and measured in: its own name and
+    // size, else the grid's default, else the workbook's standard font.
+    QFont LookFont(const TGridCellLook& aLook) const;
 
     // ---- Binary image ----------------------------------------------------------
     // The whole grid (all rows and columns, fixed cells included, texts, looks

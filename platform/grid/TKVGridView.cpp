@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,6 +25,8 @@ constexpr int kNodeButtonSize = 9;
 constexpr int kNodeIndent = 14;
 constexpr int kSizingGrip = 3;
 constexpr int kTextMargin = 2;
+// How many columns a long text may run on over (bounds the work per cell).
+constexpr int kMaxSpillCols = 64;
 
 QColor ToQColor(TColorRef aColor)
 {
@@ -33,6 +36,7 @@ QColor ToQColor(TColorRef aColor)
 const QColor kFixedColor(0xF0, 0xF0, 0xF0);
 const QColor kLineColor(0xD0, 0xD0, 0xD0);
 const QColor kSelectionColor(0xCC, 0xE4, 0xF7);
+const QColor kCurrentColor(0x20, 0x60, 0xC0);
 
 }  // namespace
 
@@ -68,6 +72,7 @@ void TKVGridView::Init()
     viewport()->setMouseTracking(true);
     horizontalScrollBar()->setSingleStep(20);
     UpdateScrollBars();
+    LeaveFixedArea();
 }
 
 void TKVGridView::SetUndoList(TKVGridUndoList* aUndoList)
@@ -84,8 +89,26 @@ void TKVGridView::StoreChanged(unsigned aChanges)
             CloseEditor(false);
         UpdateScrollBars();
         PositionEditor();
+        LeaveFixedArea();
     }
     viewport()->update();
+}
+
+// Fixed cells are never edited and draw no cursor: a current cell among them
+// (where a new grid starts, at (0,0)) would leave arrow keys and typing dead
+// until the first click. The first shown cell of the data area takes over.
+void TKVGridView::LeaveFixedArea()
+{
+    const int fixedCols = FStore->FixedCols();
+    const int fixedRows = FStore->FixedRows();
+    const int col = FStore->RealCol();
+    const int row = FStore->RealRow();
+    if (col >= fixedCols && row >= fixedRows)
+        return;
+    const int newCol = col >= fixedCols ? col : NextShownCol(fixedCols - 1, 1);
+    const int newRow = row >= fixedRows ? row : NextShownRow(fixedRows - 1, 1);
+    if (newCol >= fixedCols && newRow >= fixedRows)
+        FStore->GotoCell(newCol, newRow);
 }
 
 // ---- geometry ------------------------------------------------------------------
@@ -192,7 +215,12 @@ QRect TKVGridView::CellRect(int aCol, int aRow) const
     const int h = FRowEdges[std::size_t(aRow) + 1] - FRowEdges[std::size_t(aRow)];
     if (w == 0 || h == 0)
         return QRect();
-    return QRect(ColLeft(aCol), RowTop(aRow), w, h);
+    const QRect rect(ColLeft(aCol), RowTop(aRow), w, h);
+    // A scrolled cell is drawn only beside and below the fixed area.
+    const QRect band(aCol < FStore->FixedCols() ? 0 : FColEdges[std::size_t(FStore->FixedCols())],
+                     aRow < FStore->FixedRows() ? 0 : FRowEdges[std::size_t(FStore->FixedRows())],
+                     viewport()->width(), viewport()->height());
+    return rect.intersects(band.intersected(viewport()->rect())) ? rect : QRect();
 }
 
 int TKVGridView::TopRow() const
@@ -331,8 +359,10 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
     if (look.HasBorders())
         PaintBorders(aPainter, look.FBorders, aRect);
     if (aCol == FStore->RealCol() && aRow == FStore->RealRow() && !aFixed) {
-        aPainter.setPen(QPen(QColor(0x20, 0x60, 0xC0), 1));
+        // Two pixels wide inside the cell, so that it stands out from the grid lines.
+        aPainter.setPen(QPen(kCurrentColor, 1));
         aPainter.drawRect(aRect.adjusted(0, 0, -1, -1));
+        aPainter.drawRect(aRect.adjusted(1, 1, -2, -2));
     }
 
     QRect textRect = aRect.adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin);
@@ -359,16 +389,7 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
     const QString text = FStore->GetCellsEx(aCol, aRow);
     if (text.isEmpty())
         return;
-    QFont font = this->font();
-    const QString name = look.FFontName.isEmpty() ? FStore->DefaultFontName() : look.FFontName;
-    if (!name.isEmpty())
-        font.setFamily(name);
-    font.setPointSize(look.FFontSize > 0 ? look.FFontSize : FStore->DefaultFontSize());
-    font.setBold(look.FFontStyle & efsBold);
-    font.setItalic(look.FFontStyle & efsItalic);
-    font.setUnderline(look.FFontStyle & efsUnderline);
-    font.setStrikeOut(look.FFontStyle & efsStrikeOut);
-    aPainter.setFont(font);
+    aPainter.setFont(FStore->LookFont(look));
     aPainter.setPen(look.FFontColor != clNone ? ToQColor(look.FFontColor) : QColor(Qt::black));
 
     int flags = 0;
@@ -376,6 +397,19 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
     flags |= look.FVAlign == evaCenter ? Qt::AlignVCenter : (look.FVAlign == evaBottom ? Qt::AlignBottom : Qt::AlignTop);
     if (FStore->WordWrap() || look.FWordWrap)
         flags |= Qt::TextWordWrap;
+
+    // Text too long for its cell runs on over empty neighbours, as in a
+    // spreadsheet. It is drawn once the whole pass has been painted, so that
+    // the neighbours' backgrounds do not cover it.
+    if (!(flags & Qt::TextWordWrap) && look.FRotation == 0 && !FStore->IsMergedCell(aCol, aRow)) {
+        const QRect spill = SpillRect(aCol, aRow, aRect, textRect, look.FHAlign, aPainter.fontMetrics(), text);
+        if (spill != aRect) {
+            textRect.setLeft(std::min(textRect.left(), spill.left() + kTextMargin));
+            textRect.setRight(std::max(textRect.right(), spill.right() - kTextMargin));
+            FSpills.push_back(TSpill{spill, textRect, flags, aPainter.font(), aPainter.pen().color(), text});
+            return;
+        }
+    }
 
     aPainter.save();
     aPainter.setClipRect(aRect, Qt::IntersectClip);
@@ -392,6 +426,61 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
         aPainter.drawText(textRect, flags, text);
     }
     aPainter.restore();
+}
+
+// The cell rectangle widened over the empty cells beside it (in the
+// direction the alignment lets the text run) until the text fits; aRect when
+// it fits already or has no room to grow. Fixed and scrolled columns do not
+// share a run.
+QRect TKVGridView::SpillRect(int aCol, int aRow, const QRect& aRect, const QRect& aTextRect, TGridHAlign aAlign,
+                             const QFontMetrics& aMetrics, const QString& aText) const
+{
+    int need = 0;
+    for (const QString& line : aText.split(QLatin1Char('\n')))
+        need = std::max(need, aMetrics.horizontalAdvance(line));
+    const int missing = need - aTextRect.width();
+    if (missing <= 0)
+        return aRect;
+    const bool fixed = aCol < FStore->FixedCols();
+    const int first = fixed ? 0 : FStore->FixedCols();
+    const int last = fixed ? FStore->FixedCols() - 1 : FStore->AllColCount() - 1;
+    auto room = [&](int aStep, int aWant) {
+        int gained = 0;
+        for (int c = aCol + aStep, n = 0; gained < aWant && c >= first && c <= last && n < kMaxSpillCols;
+             c += aStep, ++n) {
+            const int w = FStore->ColWidths(c);
+            if (w == 0)
+                continue;  // suppressed or hidden
+            if (!FStore->GetCellsEx(c, aRow).isEmpty() || FStore->IsMergedCell(c, aRow))
+                break;
+            gained += w;
+        }
+        return gained;
+    };
+    QRect spill = aRect;
+    if (aAlign == ehaLeft) {
+        spill.setRight(spill.right() + room(1, missing));
+    } else if (aAlign == ehaRight) {
+        spill.setLeft(spill.left() - room(-1, missing));
+    } else {
+        const int half = (missing + 1) / 2;
+        const int both = std::min(room(-1, half), room(1, half));
+        spill.adjust(-both, 0, both, 0);
+    }
+    return spill;
+}
+
+void TKVGridView::PaintSpills(QPainter& aPainter)
+{
+    for (const TSpill& s : FSpills) {
+        aPainter.save();
+        aPainter.setClipRect(s.FClip, Qt::IntersectClip);
+        aPainter.setFont(s.FFont);
+        aPainter.setPen(s.FColor);
+        aPainter.drawText(s.FTextRect, s.FFlags, s.FText);
+        aPainter.restore();
+    }
+    FSpills.clear();
 }
 
 void TKVGridView::paintEvent(QPaintEvent*)
@@ -475,7 +564,23 @@ void TKVGridView::paintEvent(QPaintEvent*)
                 PaintCell(painter, pc, pr, rect, r < fixedRows || c < fixedCols);
                 ++painted;
             }
+            // A text left of the first scrolled column shown may run on into
+            // the view: the nearest filled cell to the left is looked at.
+            if (!colFixedPass && c0 > fixedCols && c0 < cols && FStore->GetCellsEx(c0, r).isEmpty()) {
+                for (int c = c0 - 1, n = 0; c >= fixedCols && n < kMaxSpillCols; --c, ++n) {
+                    const int w = FColEdges[std::size_t(c) + 1] - FColEdges[std::size_t(c)];
+                    if (w == 0)
+                        continue;
+                    if (FStore->IsMergedCell(c, r))
+                        break;
+                    if (!FStore->GetCellsEx(c, r).isEmpty()) {
+                        PaintCell(painter, c, r, QRect(ColLeft(c), RowTop(r), w, h), r < fixedRows);
+                        break;
+                    }
+                }
+            }
         }
+        PaintSpills(painter);
         painter.restore();
     }
     FLastPaintedCells = painted;
@@ -573,10 +678,8 @@ void TKVGridView::resizeEvent(QResizeEvent* aEvent)
     setViewportMargins(0, 0, 0, footerH);
     if (FSearchFooter->isVisible()) {
         const QRect vr = viewport()->geometry();
-        FSearchFooter->setGeometry(vr.left(), vr.bottom() + 1 + (horizontalScrollBar()->isVisible()
-                                                                   ? horizontalScrollBar()->height()
-                                                                   : 0),
-                                   vr.width(), footerH);
+        // The bottom margin lies between the cells and the horizontal scroll bar.
+        FSearchFooter->setGeometry(vr.left(), vr.bottom() + 1, vr.width(), footerH);
     }
     UpdateScrollBars();
     PositionEditor();
@@ -706,18 +809,49 @@ void TKVGridView::PositionEditor()
     const QRect cell = CellRect(FEditCol, FEditRow);
     QWidget* w = FEditor->Widget();
     if (cell.isEmpty()) {
+        // Scrolled out of sight: the edit goes on once the cell is back, and
+        // the keyboard stays with the grid meanwhile (see HandleKeyPress).
+        if (w->isAncestorOf(QApplication::focusWidget()) || w == QApplication::focusWidget())
+            setFocus();
         w->hide();
         return;
     }
+    const int viewW = viewport()->width();
+    QRect geometry = cell.adjusted(0, 0, -1, -1);
     if (FEditor->Type() == eedMemoDropDown) {
         // Drops down below the cell, at the configured width.
         const int height = std::max(120, cell.height() * 4) + 26;
         int top = cell.bottom() + 1;
         if (top + height > viewport()->height() && cell.top() - height >= 0)
             top = cell.top() - height;
-        w->setGeometry(cell.left(), top, std::max(FMemoWidth, cell.width()), height);
-    } else {
-        w->setGeometry(cell.adjusted(0, 0, -1, -1));
+        geometry = QRect(cell.left(), top, std::max(FMemoWidth, cell.width()), height);
+    } else if (FEditor->Type() == eedDatePicker || FEditor->Type() == eedDateTimePicker) {
+        // A narrow column still shows the whole date and time.
+        geometry.setWidth(std::max(geometry.width(), w->sizeHint().width()));
+    }
+    // What is wider than the cell stays inside the view, moving left if need be.
+    if (geometry.width() > cell.width()) {
+        geometry.setWidth(std::min(geometry.width(), viewW));
+        geometry.moveLeft(std::max(0, std::min(geometry.left(), viewW - geometry.width())));
+    }
+    w->setGeometry(geometry);
+    // The fixed rows and columns cover the part of a scrolled cell that slid
+    // under them, and so the same part of its editor.
+    const int fixedH = FRowEdges[std::size_t(FStore->FixedRows())];
+    const int fixedW = FColEdges[std::size_t(FStore->FixedCols())];
+    QRect shown = geometry;
+    if (FEditRow >= FStore->FixedRows() && cell.top() < fixedH)
+        shown.setTop(std::max(shown.top(), fixedH));
+    if (FEditCol >= FStore->FixedCols() && cell.left() < fixedW)
+        shown.setLeft(std::max(shown.left(), fixedW));
+    if (shown == geometry)
+        w->clearMask();
+    else
+        w->setMask(QRegion(shown.translated(-geometry.topLeft())));
+    if (!w->isVisible()) {
+        w->show();
+        if (hasFocus())
+            FEditor->FocusWidget()->setFocus();
     }
 }
 
@@ -779,6 +913,12 @@ bool TKVGridView::eventFilter(QObject* aWatched, QEvent* aEvent)
                                    (type == eedMemoDropDown && !(mods & Qt::ControlModifier));
             if (!lineBreak) {
                 CommitEditor();
+                return true;
+            }
+            // Typed here, so that every modifier gives the same plain line
+            // break (the text widget itself ignores Alt+Return).
+            if (auto* text = qobject_cast<QPlainTextEdit*>(FEditor->FocusWidget())) {
+                text->insertPlainText(QStringLiteral("\n"));
                 return true;
             }
         }
@@ -856,12 +996,8 @@ void TKVGridView::HandleMousePress(QMouseEvent* aEvent)
         return;
     }
     if (aEvent->modifiers() & Qt::ShiftModifier) {
-        const int ac = FStore->RealCol();
-        const int ar = FStore->RealRow();
-        FStore->SelectCells(ac, ar, col, row);
-        // Keep the anchor as current cell.
-        if (ac > col || ar > row)
-            FStore->SelectCells(col, row, ac, ar);
+        // Extends from the current cell, which stays the anchor.
+        FStore->SelectRange(FStore->RealCol(), FStore->RealRow(), col, row);
     } else {
         FStore->GotoCell(col, row);
     }
@@ -890,12 +1026,14 @@ void TKVGridView::HandleMouseMove(QMouseEvent* aEvent)
         viewport()->setCursor(onColBorder ? Qt::SplitHCursor : (onRowBorder ? Qt::SplitVCursor : Qt::ArrowCursor));
         if ((aEvent->buttons() & Qt::LeftButton) && row >= FStore->FixedRows() && col >= FStore->FixedCols() &&
             !OnMouseMove) {
+            // The cell the drag started from stays current: the selection
+            // grows and shrinks around it.
             const TGridRect sel = FStore->Selection();
             const int ac = FStore->RealCol();
             const int ar = FStore->RealRow();
-            if (!sel.Contains(col, row) || col != ac || row != ar) {
-                FStore->SelectCells(std::min(ac, col), std::min(ar, row), std::max(ac, col), std::max(ar, row));
-            }
+            const TGridRect want{std::min(ac, col), std::min(ar, row), std::max(ac, col), std::max(ar, row)};
+            if (want.Left != sel.Left || want.Top != sel.Top || want.Right != sel.Right || want.Bottom != sel.Bottom)
+                FStore->SelectRange(ac, ar, col, row);
         }
     }
     if (OnMouseMove)
@@ -969,32 +1107,124 @@ void TKVGridView::MoveCurrent(int aDCol, int aDRow)
         col = NextShownCol(col, aDCol);
     if (aDRow != 0)
         row = NextShownRow(row, aDRow);
-    FStore->GotoCell(col, row);
-    ScrollToCell(col, row);
+    MoveTo(col, row, false);
+}
+
+// Moves the current cell, or with aExtend the far end of the selection (the
+// current cell stays its anchor), and scrolls the cell into sight.
+void TKVGridView::MoveTo(int aCol, int aRow, bool aExtend)
+{
+    if (aExtend)
+        FStore->SelectRange(FStore->RealCol(), FStore->RealRow(), aCol, aRow);
+    else
+        FStore->GotoCell(aCol, aRow);
+    ScrollToCell(aCol, aRow);
+}
+
+// The row one page of shown rows (as many as fit under the fixed rows) below
+// or above aRow, stopping at the first and last shown row.
+int TKVGridView::PageRow(int aRow, int aStep) const
+{
+    EnsureLayout();
+    const int viewH = viewport()->height() - FRowEdges[std::size_t(FStore->FixedRows())];
+    int perPage = 0;
+    for (int r = TopRow(), used = 0; r < FStore->AllRowCount(); ++r) {
+        used += FRowEdges[std::size_t(r) + 1] - FRowEdges[std::size_t(r)];
+        if (used > viewH)
+            break;
+        if (FStore->RowHeights(r) > 0)
+            ++perPage;
+    }
+    int row = aRow;
+    for (int i = 0; i < std::max(1, perPage); ++i) {
+        const int next = NextShownRow(row, aStep);
+        if (next == row)
+            break;
+        row = next;
+    }
+    return row;
+}
+
+// Tab and Shift+Tab move between cells while the grid has the keyboard.
+bool TKVGridView::focusNextPrevChild(bool aNext)
+{
+    if (hasFocus())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(aNext);
 }
 
 void TKVGridView::HandleKeyPress(QKeyEvent* aEvent)
 {
+    if (FEditor && !FEditor->Widget()->isVisible()) {
+        // The edited cell was scrolled out of sight and the keyboard fell
+        // back to the grid: the edit goes on where it is.
+        ScrollToCell(FEditCol, FEditRow);
+        PositionEditor();
+        if (FEditor && FEditor->Widget()->isVisible()) {
+            QWidget* target = FEditor->FocusWidget();
+            target->setFocus();
+            QCoreApplication::sendEvent(target, aEvent);
+            return;
+        }
+    }
     bool handled = false;
     if (OnKeyDown)
         OnKeyDown(aEvent, handled);
     if (handled)
         return;
     const Qt::KeyboardModifiers mods = aEvent->modifiers() & ~Qt::KeypadModifier;
+    // The shown data area, for the keys that go to its edges.
+    const int firstCol = NextShownCol(FStore->FixedCols() - 1, 1);
+    const int firstRow = NextShownRow(FStore->FixedRows() - 1, 1);
+    const int lastCol = NextShownCol(FStore->AllColCount(), -1);
+    const int lastRow = NextShownRow(FStore->AllRowCount(), -1);
+    const bool hasData = firstCol >= FStore->FixedCols() && firstRow >= FStore->FixedRows() &&
+                         lastCol < FStore->AllColCount() && lastRow < FStore->AllRowCount();
     if (mods == Qt::ControlModifier) {
         switch (aEvent->key()) {
         case Qt::Key_C: FClipboard->Copy(); return;
         case Qt::Key_X: FClipboard->Cut(); return;
         case Qt::Key_V: FClipboard->Paste(); return;
         case Qt::Key_F: ShowSearchFooter(); return;
+        case Qt::Key_A:
+            if (hasData)
+                FStore->SelectCells(firstCol, firstRow, lastCol, lastRow);
+            return;
+        default: break;
+        }
+    }
+    if (hasData && !(mods & ~(Qt::ShiftModifier | Qt::ControlModifier))) {
+        // With Shift the far end of the selection moves and the current cell
+        // stays its anchor.
+        const bool extend = mods & Qt::ShiftModifier;
+        const bool ctrl = mods & Qt::ControlModifier;
+        const TGridRect sel = FStore->Selection();
+        const int col = FStore->RealCol();
+        const int row = FStore->RealRow();
+        const int endCol = !extend ? col : (sel.Left == col ? sel.Right : sel.Left);
+        const int endRow = !extend ? row : (sel.Top == row ? sel.Bottom : sel.Top);
+        switch (aEvent->key()) {
+        case Qt::Key_Left: if (!ctrl) { MoveTo(NextShownCol(endCol, -1), endRow, extend); return; } break;
+        case Qt::Key_Right: if (!ctrl) { MoveTo(NextShownCol(endCol, 1), endRow, extend); return; } break;
+        case Qt::Key_Up: if (!ctrl) { MoveTo(endCol, NextShownRow(endRow, -1), extend); return; } break;
+        case Qt::Key_Down: if (!ctrl) { MoveTo(endCol, NextShownRow(endRow, 1), extend); return; } break;
+        case Qt::Key_Home: MoveTo(firstCol, ctrl ? firstRow : endRow, extend); return;
+        case Qt::Key_End: MoveTo(lastCol, ctrl ? lastRow : endRow, extend); return;
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+            if (!ctrl) {
+                // The view turns a page and the cell goes with it.
+                const int step = aEvent->key() == Qt::Key_PageDown ? 1 : -1;
+                SetTopRow(PageRow(TopRow(), step));
+                MoveTo(endCol, PageRow(endRow, step), extend);
+                return;
+            }
+            break;
+        case Qt::Key_Backtab: MoveCurrent(-1, 0); return;
         default: break;
         }
     }
     switch (aEvent->key()) {
-    case Qt::Key_Left: MoveCurrent(-1, 0); return;
-    case Qt::Key_Right: MoveCurrent(1, 0); return;
-    case Qt::Key_Up: MoveCurrent(0, -1); return;
-    case Qt::Key_Down: MoveCurrent(0, 1); return;
     case Qt::Key_Tab: MoveCurrent(1, 0); return;
     case Qt::Key_F2:
     case Qt::Key_Return:

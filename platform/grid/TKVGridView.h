@@ -1,7 +1,8 @@
 // The grid's Qt view: draws a TKVGridStore (fixed rows and columns stay in
 // place while the rest scrolls; suppressed rows and columns take no space;
 // node buttons for groups; per-cell colours, fonts, alignment, wrap and
-// rotation; merged cells; pictures anchored to cells, scaled to their size)
+// rotation; merged cells; pictures anchored to cells, scaled to their size;
+// a text too long for its cell runs on over empty neighbours)
 // and turns input into store operations and owner events. Painting walks
 // only the visible rows and columns, and only the pictures that can reach them.
 //
@@ -19,6 +20,8 @@
 #include "platform/grid/TKVGridSearchFooter.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QStringList>
 
@@ -28,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetrics;
 class QKeyEvent;
 class QMouseEvent;
 class TKVGridClipboard;
@@ -139,6 +143,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    bool focusNextPrevChild(bool aNext) override;
 
 private:
     void Init();
@@ -154,10 +159,16 @@ private:
     static void PaintBorders(QPainter& aPainter, const TGridBorders& aBorders, const QRect& aRect);
     void PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect& aRect, bool aFixed);
     void PaintPictures(QPainter& aPainter, int aFirstRow, int aLastRow);
+    QRect SpillRect(int aCol, int aRow, const QRect& aRect, const QRect& aTextRect, TGridHAlign aAlign,
+                    const QFontMetrics& aMetrics, const QString& aText) const;
+    void PaintSpills(QPainter& aPainter);
     void EnsurePictureIndex() const;
     void PositionEditor();
     void CloseEditor(bool aCommit);
     void MoveCurrent(int aDCol, int aDRow);
+    void MoveTo(int aCol, int aRow, bool aExtend);
+    int PageRow(int aRow, int aStep) const;
+    void LeaveFixedArea();
     int NextShownRow(int aRow, int aStep) const;
     int NextShownCol(int aCol, int aStep) const;
 
@@ -192,6 +203,17 @@ private:
     int FSizingRow = -1;
     int FSizingStart = 0;
     int FSizingOrigin = 0;
+
+    // Texts running on over empty neighbours, drawn after their pass.
+    struct TSpill {
+        QRect FClip;
+        QRect FTextRect;
+        int FFlags;
+        QFont FFont;
+        QColor FColor;
+        QString FText;
+    };
+    std::vector<TSpill> FSpills;
 
     int FLastPaintedCells = 0;
     int FLastPaintedPictures = 0;
