@@ -2,12 +2,15 @@
 
 #include "src/project/KVProjectState.h"
 
+#include "src/common/KVEnums.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
 
+class QFile;
 class TFormKALVORATableAbs;
 class TProjectHistoryController;
 class TQELAdvTabSheet;
@@ -68,6 +71,30 @@ public:
     // Every table of the project: the pages' tables in tab order, then the
     // persons and the documents table.
     QList<TFormKALVORATableAbs *> Tables() const;
+    // The persons and documents windows stand alone (no page owns them): the
+    // project owns them from their creation until FreeTableWindows.
+    void AdoptStandaloneTable(TFormKALVORATableAbs *aTable);
+    // Frees every table window of the project (on the pages and standalone).
+    void FreeTableWindows();
+
+    // --- Marker files of the open project ---------------------------------
+    // The lock and owner files are held open while the project is open for
+    // writing; closing the handles deletes the files.
+    void SetMarkerHandles(std::unique_ptr<QFile> aLock, std::unique_ptr<QFile> aOwner);
+    bool HoldsMarkerFiles() const;
+    // Closes and deletes the owner and the lock file whose handle is open,
+    // then forgets both names.
+    void CloseOpenedCurrentFile();
+
+    // --- Module library --------------------------------------------------------
+    // The module lines of the project folder's library, as last read.
+    QStringList ModuleDefinitions() const { return FModuleDefinitions; }
+    void SetModuleDefinitions(const QStringList &aLines) { FModuleDefinitions = aLines; }
+
+    // --- Command states --------------------------------------------------------
+    // The open, save and close sequences announce each command state here;
+    // whoever shows the project switches its commands.
+    void ApplyCommandState(TCtrlsEnable aState) { emit CommandStateRequested(aState); }
 
     // The page the user works on; the host reports changes. A table asks
     // for another page through RequestPage; without a host the page simply
@@ -107,6 +134,7 @@ signals:
     void DiscardCloseRequested(const QString &aMessage);
     // The project was discarded: whoever shows it returns to its empty view.
     void Discarded();
+    void CommandStateRequested(TCtrlsEnable aState);
 
 private:
     void DoFatalProjectClose();
@@ -120,6 +148,10 @@ private:
     bool FFatalProjectClosePending = false;
     QString FFatalProjectErrorMessage;
     std::unique_ptr<TProjectHistoryController> FHistory;
+    QList<QPointer<TFormKALVORATableAbs>> FStandaloneTables;
+    std::unique_ptr<QFile> FLockHandle;
+    std::unique_ptr<QFile> FOwnerHandle;
+    QStringList FModuleDefinitions;
 };
 
 // The one open project; created on first use, freed by gFinalizeProject.
