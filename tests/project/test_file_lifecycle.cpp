@@ -399,3 +399,55 @@ TEST_F(FileLifecycle, ExampleProjectOpensWithoutMessageAndShowsAMachine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileLifecycle, AMarkerFileThatCannotBeCreatedClosesTheProjectWith7411)
+{
+    const QString file = CopyExample();
+    const TKVProjectFileNames names = gProjectFileNames(file);
+    // A dangling link: no owner file is found, yet none can be created.
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("nirgends/weg")), names.OwnerFile));
+    TScriptedDialogs dialogs;
+    Open(file);
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+    EXPECT_TRUE(gProject().FatalProjectClosePending());
+    dialogs.Answer(mrOk);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.OnlyText(), gLoadMessage(7411, 30000, {Native(names.OwnerFile)}) + QStringLiteral("\r\n\r\n") +
+                                      gLoadMessage(7410, 30000));
+    EXPECT_FALSE(gProject().IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(names.LockFile)) << "the lock file created first is removed again";
+    EXPECT_TRUE(FMain->StartPageVisible());
+    EXPECT_EQ(gProject().Tables().size(), 0);
+}
+
+TEST_F(FileLifecycle, SaveAndSaveAsStayOffInReadOnlyModeWhateverTheState)
+{
+    const QString file = CopyExample();
+    QFile(file).setPermissions(QFileDevice::ReadOwner);
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrOk); // 14
+    Open(file);
+    LogInAsProjectLeader();
+    for (TCtrlsEnable state : {ectrlsOpened, ectrlsSavedAs, ectrlsEndSaving}) {
+        FMain->EnableControls(state);
+        EXPECT_FALSE(Enabled("actFileSave")) << state;
+        // Save As writes another file: the matrix leaves it on after open
+        // and after a save, off after a save as into a read-only file.
+        EXPECT_EQ(Enabled("actFileSaveAs"), state != ectrlsSavedAs) << state;
+    }
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(FileLifecycle, AWorkbookOfAnOlderVersionCanOnlyBeSavedUnderANewName)
+{
+    TScriptedDialogs dialogs;
+    OpenExampleAsProjectLeader();
+    gProject().State().WorkbookVersionIsOwn = false;
+    FMain->EnableControls(ectrlsTablesOpened);
+    EXPECT_FALSE(Enabled("actFileSave"));
+    EXPECT_TRUE(Enabled("actFileSaveAs"));
+}
+
+} // namespace
