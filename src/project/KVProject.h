@@ -2,8 +2,6 @@
 
 #include "src/project/KVProjectState.h"
 
-#include "src/common/KVEnums.h"
-
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -91,11 +89,6 @@ public:
     QStringList ModuleDefinitions() const { return FModuleDefinitions; }
     void SetModuleDefinitions(const QStringList &aLines) { FModuleDefinitions = aLines; }
 
-    // --- Command states --------------------------------------------------------
-    // The open, save and close sequences announce each command state here;
-    // whoever shows the project switches its commands.
-    void ApplyCommandState(TCtrlsEnable aState) { emit CommandStateRequested(aState); }
-
     // The page the user works on; the host reports changes. A table asks
     // for another page through RequestPage; without a host the page simply
     // becomes the current one.
@@ -134,7 +127,6 @@ signals:
     void DiscardCloseRequested(const QString &aMessage);
     // The project was discarded: whoever shows it returns to its empty view.
     void Discarded();
-    void CommandStateRequested(TCtrlsEnable aState);
 
 private:
     void DoFatalProjectClose();

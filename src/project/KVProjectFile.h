@@ -7,9 +7,9 @@ class QObject;
 // The life of the open project's file (gProject()): the names derived from
 // it, read-only mode, the lock and owner files, the table windows created on
 // the project's pages, the checksum, saving with a backup, and closing.
-// Nothing here knows a window: the steps that show something are announced
-// through the project's signals, and the main window strings the steps
-// together with its own (file dialogs, caption, tabs).
+// Nothing here knows a window: the main window strings these steps together
+// with its own (file dialogs, command states, caption, tabs), and a program
+// without a window can run them as well.
 
 // Names derived from a project file P.
 struct TKVProjectFileNames {

@@ -211,7 +211,6 @@ void TfrmKALVORAMain::ConnectProject()
     });
     connect(&project, &TKVProject::PageRequested, this, [this](int aIndex) { FPageControl->setCurrentIndex(aIndex); });
     connect(&project, &TKVProject::Discarded, this, [this] { ProjectDiscarded(); });
-    connect(&project, &TKVProject::CommandStateRequested, this, [this](TCtrlsEnable aState) { EnableControls(aState); });
 }
 
 void TfrmKALVORAMain::ConnectHandlers()
