@@ -160,6 +160,8 @@ TEST_F(FileLifecycle, LockFileOpensReadOnlyCreatesNoMarkersAndSaveShows2)
     EXPECT_TRUE(FMain->windowTitle().endsWith(gLoadMessage(11, 30000)));
     LogInAsProjectLeader();
     EXPECT_FALSE(Enabled("actFileSave"));
+    FMain->show();
+    Screenshot(QStringLiteral("4-read-only"));
 
     const QByteArray before = ReadAll(file);
     dialogs.Answer(mrOk);
