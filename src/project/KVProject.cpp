@@ -37,6 +37,8 @@ TKVProject::TKVProject() : FWorkbook(std::make_unique<TXlsFile>())
     FState.UserText = gLoadMessage(17013, 0);
 }
 
+// The table windows are freed by whoever closes the project (they may not
+// outlive the application object, which is gone when the project goes).
 TKVProject::~TKVProject() = default;
 
 TProjectHistoryController &TKVProject::History()
@@ -129,6 +131,52 @@ QList<TFormKALVORATableAbs *> TKVProject::Tables() const
     return tables;
 }
 
+void TKVProject::AdoptStandaloneTable(TFormKALVORATableAbs *aTable)
+{
+    if (aTable && !FStandaloneTables.contains(aTable))
+        FStandaloneTables.append(aTable);
+}
+
+void TKVProject::FreeTableWindows()
+{
+    if (gActiveTable() && Tables().contains(gActiveTable()))
+        gSetActiveTable(nullptr);
+    for (int i = 0; i < FPages.size(); ++i)
+        if (TQELAdvTabSheet *page = FPages.at(i)) {
+            delete page->OperatorWindow();
+            page->SetOperatorWindow(nullptr);
+        }
+    for (const QPointer<TFormKALVORATableAbs> &t : FStandaloneTables)
+        delete t.data();
+    FStandaloneTables.clear();
+    FPersonsTable = nullptr;
+    FDocumentsTable = nullptr;
+}
+
+void TKVProject::SetMarkerHandles(std::unique_ptr<QFile> aLock, std::unique_ptr<QFile> aOwner)
+{
+    FLockHandle = std::move(aLock);
+    FOwnerHandle = std::move(aOwner);
+}
+
+bool TKVProject::HoldsMarkerFiles() const
+{
+    return (FLockHandle && FLockHandle->isOpen()) || (FOwnerHandle && FOwnerHandle->isOpen());
+}
+
+void TKVProject::CloseOpenedCurrentFile()
+{
+    for (std::unique_ptr<QFile> *handle : {&FOwnerHandle, &FLockHandle}) {
+        if (*handle && (*handle)->isOpen()) {
+            (*handle)->close();
+            (*handle)->remove();
+        }
+        handle->reset();
+    }
+    FState.LockFileName.clear();
+    FState.OwnerFileName.clear();
+}
+
 QString TKVProject::CurrentPageCaption() const
 {
     const TQELAdvTabSheet *page = Page(FCurrentPage);
@@ -179,14 +227,16 @@ void TKVProject::DoFatalProjectClose()
 
 void TKVProject::Discard()
 {
-    const QString lockFile = FState.LockFileName;
-    const QString ownerFile = FState.OwnerFileName;
+    // Only marker files this instance created go: in read-only mode the
+    // markers belong to whoever else has the project open.
+    QStringList own;
+    if (FLockHandle && FLockHandle->isOpen())
+        own << FLockHandle->fileName();
+    if (FOwnerHandle && FOwnerHandle->isOpen())
+        own << FOwnerHandle->fileName();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    if (!lockFile.isEmpty())
-        QFile::remove(lockFile);
-    if (!ownerFile.isEmpty())
-        QFile::remove(ownerFile);
+    CloseOpenedCurrentFile();
 
     // Everything known about the project goes; only the chosen phase stays.
     const int phase = FState.CurrentPhase;
@@ -198,8 +248,8 @@ void TKVProject::Discard()
     emit Discarded();
 
     QStringList remaining;
-    for (const QString &f : {lockFile, ownerFile})
-        if (!f.isEmpty() && QFileInfo::exists(f))
+    for (const QString &f : own)
+        if (QFileInfo::exists(f))
             remaining << QDir::toNativeSeparators(f);
     if (!remaining.isEmpty())
         throw EKVError(QStringLiteral("These files could not be deleted:\r\n") + remaining.join(QStringLiteral("\r\n")));

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 
+class QFile;
 class TFormKALVORATableAbs;
 class TProjectHistoryController;
 class TQELAdvTabSheet;
@@ -68,6 +69,25 @@ public:
     // Every table of the project: the pages' tables in tab order, then the
     // persons and the documents table.
     QList<TFormKALVORATableAbs *> Tables() const;
+    // The persons and documents windows stand alone (no page owns them): the
+    // project owns them from their creation until FreeTableWindows.
+    void AdoptStandaloneTable(TFormKALVORATableAbs *aTable);
+    // Frees every table window of the project (on the pages and standalone).
+    void FreeTableWindows();
+
+    // --- Marker files of the open project ---------------------------------
+    // The lock and owner files are held open while the project is open for
+    // writing; closing the handles deletes the files.
+    void SetMarkerHandles(std::unique_ptr<QFile> aLock, std::unique_ptr<QFile> aOwner);
+    bool HoldsMarkerFiles() const;
+    // Closes and deletes the owner and the lock file whose handle is open,
+    // then forgets both names.
+    void CloseOpenedCurrentFile();
+
+    // --- Module library --------------------------------------------------------
+    // The module lines of the project folder's library, as last read.
+    QStringList ModuleDefinitions() const { return FModuleDefinitions; }
+    void SetModuleDefinitions(const QStringList &aLines) { FModuleDefinitions = aLines; }
 
     // The page the user works on; the host reports changes. A table asks
     // for another page through RequestPage; without a host the page simply
@@ -120,6 +140,10 @@ private:
     bool FFatalProjectClosePending = false;
     QString FFatalProjectErrorMessage;
     std::unique_ptr<TProjectHistoryController> FHistory;
+    QList<QPointer<TFormKALVORATableAbs>> FStandaloneTables;
+    std::unique_ptr<QFile> FLockHandle;
+    std::unique_ptr<QFile> FOwnerHandle;
+    QStringList FModuleDefinitions;
 };
 
 // The one open project; created on first use, freed by gFinalizeProject.

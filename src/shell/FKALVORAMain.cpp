@@ -107,6 +107,7 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     ConnectRolesAndPhases();
     ConnectProject();
     StartProjectHistory();
+    ConnectFileCommands();
 
     TKVProjectState &state = gProject().State();
     state.CurrentRole = cRoleNumberReadOnly;
@@ -352,6 +353,12 @@ void TfrmKALVORAMain::CloseGUI()
     EnableControls(ectrlsTablesClosed);
     EnableControls(ectrlsClosed);
     FClient->setCurrentWidget(FStartPage);
+    // The tabs show their design captions again, every one of them.
+    for (int i = 0; i < TabCount() && i < int(std::size(cTabs)); ++i) {
+        TabSheet(i)->SetCaption(QString::fromUtf8(cTabs[i].Caption));
+        FPageControl->setTabVisible(i, true);
+    }
+    ResetGridChangedInGUI();
 }
 
 QRect TfrmKALVORAMain::DefaultPlacement() const
@@ -395,6 +402,21 @@ void TfrmKALVORAMain::closeEvent(QCloseEvent *aEvent)
     if (FFormReport)
         FFormReport->close();
     SaveFormState();
+    // The open project closes with the save question; Cancel keeps the
+    // window open.
+    if (gProject().IsOpen() && !gProject().FatalProjectClosePending()) {
+        bool cancelled = true;
+        gRunAndReport([this, &cancelled] {
+            CloseCurrentFile(true);
+            cancelled = gProject().State().CloseCancelled;
+            if (!cancelled)
+                FreeAndNilAllSubForms();
+        });
+        if (cancelled) {
+            aEvent->ignore();
+            return;
+        }
+    }
     CloseNetCheckWindows();
     TFormKALVORAAbs::closeEvent(aEvent);
 }
@@ -403,6 +425,7 @@ void TfrmKALVORAMain::ProjectDiscarded()
 {
     ExitPage = nullptr;
     CloseGUI();
+    FreeAndNilAllSubForms();
     // Nobody is logged in any more: read mode only.
     CheckUserRole(this, gProject().State().CurrentRole);
     SetRolesOfUserInGUI(this);

@@ -54,6 +54,29 @@ public:
     QMenu *Menu(const QString &aName) const;
     QList<QAction *> RecentFileActions() const { return ListRecentFileActions; }
 
+    // --- Project file (FKALVORAMainFile.cpp) ----------------------------------
+    // Opens aFile as the project: the whole open sequence. Warns 15 when the
+    // file does not exist. Raises what the workbook or a table raises.
+    void FileOpen(const QString &aFile);
+    // Save question and close; with aWindowClosing the question offers
+    // Cancel. A cancelled close leaves State().CloseCancelled set.
+    void CloseCurrentFile(bool aWindowClosing);
+    // Asks message 19: Yes/No(/Cancel), default Yes; the modal result.
+    int FileCloseDialog(bool aWithCancel);
+    // Saves all tables between the saving command states; false on failure.
+    bool SaveAllTablesToXLSFile(bool aSetFileName);
+    void FileSaveCommand();
+    void FileSaveAsCommand();
+    void FileOpenCommand();
+    void FileCloseCommand();
+    // Restores the shipped example (message 64) or template (65) workbook.
+    void RestoreShippedFile(int aNameMessage);
+    void ApplyKVIniPropertiesToGUI();
+    void ReadFBIniFile();
+    void LoadRecentFiles();
+    void SaveRecentFiles(const QString &aFile);
+    void OpenRecentFile(int aIndex);
+
     // --- Roles and phases -----------------------------------------------------
     // Switches to role aNewRole (1..8): menu caption and check marks, the
     // user text, the active table's rights, caption and panels, and a fresh
@@ -97,6 +120,16 @@ private:
     void SetStatusPanel(int aPanel, const QString &aText);
     void ConnectProject();
     void ConnectRolesAndPhases();
+    void ConnectFileCommands();
+    // The open sequence after the workbook is read: table windows, tables,
+    // checksum, marker files, changed marks, history.
+    void CreateSubForms();
+    void OpenTablesAndGUI();
+    void FreeAndNilAllSubForms();
+    // Runs the open sequence for the Open and recent-file commands: an error
+    // other than a silent abort closes the project without saving.
+    void OpenProjectFromCommand(const QString &aFile);
+    void StartHistoryOfOpenProject();
     // The active table shows its edit indication afresh, without an editor.
     void RefreshActiveTable();
     // The project was discarded: back to the start page with no project.

@@ -37,12 +37,6 @@ void TfrmKALVORAMain::FollowProjectHistory(TCtrlsEnable aState)
 {
     TProjectHistoryController &history = gProject().History();
     switch (aState) {
-    case ectrlsTablesOpened:
-        history.Stop();
-        for (TFormKALVORATableAbs *t : gProject().Tables())
-            history.AddTable(t);
-        history.Start();
-        break;
     case ectrlsTablesClosed:
     case ectrlsClosed:
         history.Stop();

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class MainWindow : public ::testing::Test {
@@ -203,11 +205,13 @@ TEST_F(MainWindow, ShownWindowLoadsTheStartPageAfterShowing)
 TEST_F(MainWindow, DiscardCloseRunsOnceAfterTheFailingOperation)
 {
     QTemporaryDir dir;
-    const QString lock = dir.path() + QStringLiteral("/Presse.xlsx.lock");
-    QFile(lock).open(QIODevice::WriteOnly);
+    const QString lock = dir.path() + QStringLiteral("/Presse.$xlsx.open");
+    auto handle = std::make_unique<QFile>(lock);
+    ASSERT_TRUE(handle->open(QIODevice::WriteOnly | QIODevice::NewOnly));
     TfrmKALVORAMain main;
     gProject().State().ProjectFileName = dir.path() + QStringLiteral("/Presse.xlsx");
     gProject().State().LockFileName = lock;
+    gProject().SetMarkerHandles(std::move(handle), nullptr);
     gProject().State().CurrentRole = 1;
     gProject().State().RoleMask = 3;
     gProject().State().LoggedIn = true;

@@ -11,6 +11,7 @@
 #include "src/table/FMaster.h"
 #include "src/table/KVTableDefinitions.h"
 #include "tests/support/KVInstalledProgram.h"
+#include "tests/support/KVDefinedTable.h"
 #include "tests/support/KVScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -21,76 +22,6 @@
 #include <string>
 
 namespace {
-
-// A table window configured only from its definition: the titles and labels
-// are the texts of the given language, and each role's index lands in the
-// engine field of that name (or in a slot of its own for the roles that only
-// the concrete table windows have).
-class TfrmDefinedTable : public TfrmMasterTable {
-public:
-    TfrmDefinedTable(const TKVTableDef &aDef, const TKVTextLibrary &aTexts, int aOffset,
-                     const TKVTextLibrary &aMessages, TQELAdvTabSheet *aPage)
-        : TfrmMasterTable(nullptr, aPage, aPage), FDef(aDef)
-    {
-        const std::map<std::string, int *> fields = {
-            {"FColNr", &FColNr},           {"FColName", &FColName},       {"FColActive", &FColActive},
-            {"FColLock", &FColLock},       {"FColVeri", &FColVeri},       {"FColDiag", &FColDiag},
-            {"FColVali", &FColVali},       {"FColComment", &FColComment}, {"FColCommentTester", &FColCommentTester},
-            {"FColReference", &FColReference}, {"FColDocument", &FColDocument},
-            {"FColActiveInCEMatrix", &FColActiveInCEMatrix}};
-        for (const TKVColumnDef &c : aDef.Columns) {
-            const auto it = fields.find(c.Role);
-            int *index = it != fields.end() ? it->second : &FOtherFields[c.Role];
-            FColumnArr.push_back({aTexts.Text(quint32(aOffset + c.TitleNumber), 32768), index, c.Mandatory});
-        }
-        FColumnArrLastXIndex = aDef.LastXIndex;
-        for (const TKVLabelledRowDef &r : aDef.Rows)
-            FRowArr.push_back({aMessages.Text(quint32(r.LabelNumber + r.Base), 32768), &FOtherFields[r.Role]});
-        FRowArrLastXIndex = int(FRowArr.size()) - 1;
-        for (int i = 0; i < aDef.RowPrefixes.size() && i < int(FCharRow.size()); ++i)
-            FCharRow[std::size_t(i)] = aDef.RowPrefixes[i];
-        for (int i = 0; i < aDef.ColPrefixes.size() && i < int(FCharCol.size()); ++i)
-            FCharCol[std::size_t(i)] = aDef.ColPrefixes[i];
-        FRowTitle = 0;
-        FRowFirstX = aDef.FirstDataRow;
-        FRowFirstContentX = aDef.FirstContentRow;
-        FHasRowSum = aDef.HasRowSum;
-        FHasTester1 = aDef.HasTester1;
-        FHasTester2 = aDef.HasTester2;
-        FHasDoubledRows = aDef.HasDoubledRows;
-        FHasActive = aDef.HasRole("FColActive");
-        FHasActiveInCE = aDef.HasRole("FColActiveInCEMatrix");
-        FHasLock = aDef.HasRole("FColLock");
-        FHasVeri = aDef.HasRole("FColVeri");
-        FHasVali = aDef.HasRole("FColVali");
-        FHasDiag = aDef.HasRole("FColDiag");
-        FHasReference = aDef.HasRole("FColReference");
-        FSheetName = aTexts.Text(quint32(aOffset + aDef.SheetNumber), 32768);
-    }
-
-    void OpenTable(QObject *aSender) override { ScanAndCheckTable(aSender); }
-    bool IsTableInPhase(int) override { return true; }
-    void SetUserAccessRights(int) override {}
-    QString WorksheetName() const override { return FSheetName; }
-
-protected:
-    bool IdentifierZeroAllowed() const override { return FDef.IdentifierZeroAllowed; }
-    bool AcceptsForeignIdentifiers() const override { return false; }
-
-public:
-
-    int Index(const char *aRole) const
-    {
-        const int c = FDef.ColumnOfRole(aRole);
-        return c < 0 ? -1 : *FColumnArr[std::size_t(c)].Index;
-    }
-    int RowIndex(const char *aRole) const { return FOtherFields.at(aRole); }
-
-private:
-    const TKVTableDef &FDef;
-    std::map<std::string, int> FOtherFields;
-    QString FSheetName;
-};
 
 class TemplateScan : public ::testing::TestWithParam<const char *> {
 protected:
@@ -116,8 +47,10 @@ TEST_P(TemplateScan, EverySheetPassesTheTableModelScanWithoutMessage)
     project.SetPages(pages);
     std::vector<std::unique_ptr<TfrmDefinedTable>> tables;
     for (int i = 0; i < int(gTableDefinitions().size()); ++i)
-        tables.push_back(std::make_unique<TfrmDefinedTable>(gTableDefinitions()[std::size_t(i)], texts, offset,
-                                                             messages, pages[i]));
+        tables.push_back(std::make_unique<TfrmDefinedTable>(
+            gTableDefinitions()[std::size_t(i)],
+            [&texts, offset](int aNumber) { return texts.Text(quint32(offset + aNumber), 32768); },
+            [&messages](int aIdent) { return messages.Text(quint32(aIdent), 32768); }, pages[i], pages[i]));
     ASSERT_EQ(project.Tables().size(), qsizetype(tables.size()));
 
     for (int i = 0; i < int(tables.size()); ++i) {
@@ -128,8 +61,7 @@ TEST_P(TemplateScan, EverySheetPassesTheTableModelScanWithoutMessage)
         EXPECT_TRUE(project.WorksheetNames().contains(table.WorksheetName()));
 
         TScriptedDialogs dialogs;
-        EXPECT_NO_THROW(table.ImportTable(&table));
-        EXPECT_NO_THROW(table.OpenTable(&table));
+        EXPECT_NO_THROW(table.OpenTable(&table)); // reads the sheet and scans it
         EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().value(0).Text.toStdString();
         EXPECT_FALSE(project.FatalProjectClosePending());
 

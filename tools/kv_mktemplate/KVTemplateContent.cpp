@@ -1,5 +1,7 @@
 #include "KVTemplateContent.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 #include <stdexcept>
@@ -173,4 +175,49 @@ TKVTemplateContent gReadTemplateContent(const QString &aFileName)
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("%1: cannot open").arg(aFileName).toStdString());
     return gParseTemplateContent(f.readAll(), aFileName);
+}
+
+void gOverlayTemplateContent(TKVTemplateContent &aBase, const TKVTemplateContent &aOverlay)
+{
+    for (auto it = aOverlay.Footer.constBegin(); it != aOverlay.Footer.constEnd(); ++it)
+        aBase.Footer.insert(it.key(), it.value());
+    for (const auto &[key, over] : aOverlay.Tables) {
+        TKVTemplateTable &base = aBase.Tables[key];
+        base.Key = key;
+        for (auto it = over.Intro.constBegin(); it != over.Intro.constEnd(); ++it)
+            base.Intro.insert(it.key(), it.value());
+        for (auto it = over.Widths.constBegin(); it != over.Widths.constEnd(); ++it)
+            base.Widths.insert(it.key(), it.value());
+        base.Columns.insert(base.Columns.end(), over.Columns.begin(), over.Columns.end());
+
+        std::vector<TKVTemplateRow> plain;
+        for (const TKVTemplateRow &row : over.Rows) {
+            if (row.LabelRole.isEmpty()) {
+                plain.push_back(row);
+                continue;
+            }
+            auto target = std::find_if(base.Rows.begin(), base.Rows.end(),
+                                       [&](const TKVTemplateRow &r) { return r.LabelRole == row.LabelRole; });
+            if (target == base.Rows.end())
+                throw std::runtime_error(
+                    QStringLiteral("[%1]: no row labelled %2 to fill").arg(key, row.LabelRole).toStdString());
+            for (const TKVTemplateCell &cell : row.Cells) {
+                auto same = std::find_if(target->Cells.begin(), target->Cells.end(), [&](const TKVTemplateCell &c) {
+                    return c.Role == cell.Role && c.Lang == cell.Lang;
+                });
+                if (same != target->Cells.end())
+                    same->Text = cell.Text;
+                else
+                    target->Cells.push_back(cell);
+            }
+        }
+        if (plain.empty())
+            continue;
+        const bool labelled = std::any_of(base.Rows.begin(), base.Rows.end(),
+                                          [](const TKVTemplateRow &r) { return !r.LabelRole.isEmpty(); });
+        if (labelled)
+            throw std::runtime_error(
+                QStringLiteral("[%1]: rows without label cannot replace those of a labelled table").arg(key).toStdString());
+        base.Rows = plain;
+    }
 }

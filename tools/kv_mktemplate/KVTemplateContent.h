@@ -69,3 +69,12 @@ struct TKVTemplateContent {
 // a malformed file.
 TKVTemplateContent gReadTemplateContent(const QString &aFileName);
 TKVTemplateContent gParseTemplateContent(const QByteArray &aBytes, const QString &aWhere);
+
+// Lays a second content source over aBase (the example project over the
+// template): in a table of the overlay, a row with a label fills the cells it
+// names into the base row of that label; the rows without a label replace
+// all rows of the base table that have none (a table that mixes labelled and
+// other rows cannot take them). Columns are added, widths and intro lines
+// given by the overlay replace those of the base. Throws std::runtime_error
+// for a label the base does not have.
+void gOverlayTemplateContent(TKVTemplateContent &aBase, const TKVTemplateContent &aOverlay);

@@ -5,9 +5,11 @@
 //   kv_mktemplate --texts <KV_Template.kvt> --content <KV_TemplateContent.txt>
 //                 --messages-de <KV_Language_DE.kvt> --messages-en <KV_Language_EN.kvt>
 //                 --version <file version> --sheet-password <password> --out-dir <dir>
+//                 [--example <KV_ExampleContent.txt>]
 //
 // Each workbook is named after message 65 of base 30000 of its language's
-// message library. The sheet protection password is an installation setting
+// message library. With --example it also writes the example project, the
+// example content laid over the template content, named after message 64. The sheet protection password is an installation setting
 // passed in by the build; it is never part of this program.
 #include "KVTemplateBuilder.h"
 #include "KVTemplateContent.h"
@@ -26,12 +28,14 @@
 namespace {
 
 constexpr int cTemplateFileMessage = 65 + 30000;
+constexpr int cExampleFileMessage = 64 + 30000;
 constexpr int cMaxText = 32768;
 
 int Usage()
 {
     std::cerr << "usage: kv_mktemplate --texts <file> --content <file> --messages-de <file> --messages-en <file>\n"
-                 "                     --version <version> --sheet-password <password> --out-dir <dir>\n";
+                 "                     --version <version> --sheet-password <password> --out-dir <dir>\n"
+                 "                     [--example <file>]\n";
     return 2;
 }
 
@@ -80,6 +84,10 @@ int main(int argc, char **argv)
     try {
         const TKVTextLibrary projectTexts = LoadLibrary(args["texts"]);
         const TKVTemplateContent content = gReadTemplateContent(args["content"]);
+        TKVTemplateContent example = content;
+        const bool withExample = args.count("example") && !args["example"].isEmpty();
+        if (withExample)
+            gOverlayTemplateContent(example, gReadTemplateContent(args["example"]));
         struct TLanguage {
             const char *Lang, *Code, *Messages;
             int Offset;
@@ -95,14 +103,20 @@ int main(int argc, char **argv)
             texts.LangCode = QLatin1String(l.Code);
             texts.Version = args["version"];
 
-            const QString name = messages.Text(cTemplateFileMessage, cMaxText).trimmed();
-            if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-                throw std::runtime_error(args[l.Messages].toStdString() + ": message 65 of base 30000 is no file name");
             QDir().mkpath(args["out-dir"]);
-            const QString file = QDir(args["out-dir"]).filePath(name);
-            gWriteTemplateWorkbook(file, content, texts, args["sheet-password"].toStdString());
-            CheckReadBack(file, texts);
-            std::cout << "kv_mktemplate: " << file.toStdString() << "\n";
+            auto write = [&](int aNameMessage, const TKVTemplateContent &aContent) {
+                const QString name = messages.Text(quint32(aNameMessage), cMaxText).trimmed();
+                if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+                    throw std::runtime_error(args[l.Messages].toStdString() + ": message " +
+                                             std::to_string(aNameMessage - 30000) + " of base 30000 is no file name");
+                const QString file = QDir(args["out-dir"]).filePath(name);
+                gWriteTemplateWorkbook(file, aContent, texts, args["sheet-password"].toStdString());
+                CheckReadBack(file, texts);
+                std::cout << "kv_mktemplate: " << file.toStdString() << "\n";
+            };
+            write(cTemplateFileMessage, content);
+            if (withExample)
+                write(cExampleFileMessage, example);
         }
     } catch (const std::exception &e) {
         std::cerr << "kv_mktemplate: " << e.what() << "\n";

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class TFormKALVORATableAbs;
+
+// The project checksum: 16 upper-case characters kept in the project sheet.
+// Characters 1-8 are the CRC-32 of the table stream, 9-16 tie the persons
+// table to it: characters 3-10 of the MD5 digest of the persons CRC text,
+// hashed once, or twice when the project asks for passwords. It detects
+// changes made outside the program; it is no protection against anyone who
+// knows how it is built.
+
+// CRC-32 (zlib) of the bytes, as eight upper-case hexadecimal digits.
+QString gCrcText(const QByteArray &aStream);
+// Characters 3-10 of the lower-case hex MD5 of the persons CRC text, upper
+// case; twice hashed: MD5 of the hex text of the first digest.
+QString gPersonsHashPart(const QString &aPersonsCrcText, bool aTwice);
+QString gProjectChecksum(const QString &aTableCrcText, const QString &aPersonsCrcText, bool aPasswordPrompt);
+
+// The streams of the open project (gProject()). The table stream is every
+// page's table in tab order, except the loadable table, followed by the
+// documents table.
+QByteArray gProjectTableStream();
+// The persons table's stream. While the project has no persons window, that
+// of an empty persons table (no bytes).
+QByteArray gProjectPersonsStream();
+
+// The three bookkeeping cells of the project sheet (file name P2, last change
+// P4, checksum P5) that the checksum leaves out. They are found by their
+// identifier in the project table's identifier column, the value in its text
+// column; without a project table, or a table lacking the rows, there is no
+// field (Exists() false) and reading gives "".
+class TKVProjectSheetFields {
+public:
+    explicit TKVProjectSheetFields(TFormKALVORATableAbs *aProjectTable);
+    bool Exists() const { return FTable && FRowFileName >= 0 && FRowLastChange >= 0 && FRowChecksum >= 0; }
+    QString FileName() const;
+    QString LastChange() const;
+    QString Checksum() const;
+    // Each returns the value and empties the cell, without a change mark.
+    QString GetInitFileNameNoChange();
+    QString GetInitLastChangeNoChange();
+    QString GetInitChecksumNoChange();
+    void SetFileNameNoChange(const QString &aText);
+    void SetLastChangeNoChange(const QString &aText);
+    void SetChecksumNoChange(const QString &aText);
+    // P2 := path as a normal change (marks the sheet changed when different).
+    void SetFileName(const QString &aPath);
+
+private:
+    QString Get(int aRow) const;
+    void SetNoChange(int aRow, const QString &aText);
+    TFormKALVORATableAbs *FTable;
+    int FRowFileName = -1, FRowLastChange = -1, FRowChecksum = -1;
+};
+
+// Outcome of comparing a stored checksum with the open project.
+struct TKVChecksumCheck {
+    bool PasswordPrompt = false; // the persons part matched twice hashed, or matched neither
+    bool PersonsMatch = true;    // false: warning 70
+    bool TablesMatch = true;     // false: warning 46
+};
+TKVChecksumCheck gCompareChecksum(const QString &aStored, const QString &aTableCrcText,
+                                  const QString &aPersonsCrcText);
+
+// Verification at open: the fields are blanked while the streams are made
+// and put back unchanged. Warns 70 (persons part) and 46 (tables, argument
+// the project file); sets the project's password prompt flag. Never blocks.
+// Without a project sheet, or with an empty checksum (a workbook no save has
+// sealed yet: the template, the example), there is nothing to verify.
+void gVerifyProjectChecksum();
+// At save: computes the checksum with the current password prompt flag and
+// stores it in P5 without change mark; P2 and P4 are written back unchanged.
+// Returns false when the project has no project sheet.
+bool gRenewProjectChecksum();

@@ -1,0 +1,318 @@
+#include "src/project/KVProjectFile.h"
+
+#include "platform/grid/TKVGridStore.h"
+#include "platform/workbook/KVXlsFile.h"
+#include "qelcomponents/src/QELAdvTabSheet.h"
+#include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/common/KVGlobalFunc.h"
+#include "src/history/ProjectHistoryController.h"
+#include "src/project/KVProject.h"
+#include "src/project/KVProjectChecksum.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVIniMgr.h"
+#include "src/settings/KVMessages.h"
+#include "src/table/FKALVORATableAbs.h"
+#include "src/table/FMaster.h"
+#include "src/table/KVTableDefinitions.h"
+#include "src/table/KVTableWindowFactory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString WithExtension(const QFileInfo &aFile, const char *aExtension)
+{
+    return aFile.absolutePath() + QLatin1Char('/') + aFile.completeBaseName() + QLatin1String(aExtension);
+}
+
+// Data and size of the file reach the disk before the file is renamed: a
+// crash after the rename must not leave an empty or partial file under P.
+bool SyncToDisk(QFile &aFile)
+{
+    if (!aFile.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(aFile.handle()) == 0;
+#else
+    return ::fsync(aFile.handle()) == 0;
+#endif
+}
+
+// The rename itself is durable only once the folder's entry is synced.
+void SyncFolder(const QString &aFolder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(aFolder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(aFolder);
+#endif
+}
+
+std::filesystem::path FsPath(const QString &aPath) { return std::filesystem::path(aPath.toStdU16String()); }
+
+// The old P becomes the backup without ever leaving the folder without P: a
+// second name for the same file (or, where the file system has none, a copy).
+void BackupCurrentFile(const TKVProjectFileNames &aNames)
+{
+    if (QFileInfo::exists(aNames.BackupFile) || QFileInfo(aNames.BackupFile).isSymLink()) {
+        if (!QFile::remove(aNames.BackupFile)) {
+            gShowWarning(gLoadMessage(50, 30000, {QDir::toNativeSeparators(aNames.BackupFile)}));
+            return;
+        }
+    }
+    if (!QFileInfo::exists(aNames.ProjectFile))
+        return;
+    std::error_code ec;
+    std::filesystem::create_hard_link(FsPath(aNames.ProjectFile), FsPath(aNames.BackupFile), ec);
+    if (ec && !QFile::copy(aNames.ProjectFile, aNames.BackupFile))
+        gShowWarning(gLoadMessage(51, 30000, {QDir::toNativeSeparators(aNames.ProjectFile),
+                                              QDir::toNativeSeparators(aNames.BackupFile)}));
+}
+
+// The fixed cells show their standard colours again.
+void ResetFixedCellColors(TFormKALVORATableAbs &aTable)
+{
+    TKVGridStore &grid = aTable.Grid();
+    for (int r = 0; r < grid.AllRowCount(); ++r)
+        for (int c = 0; c < grid.AllColCount(); ++c)
+            if (r < grid.FixedRows() || c < grid.FixedCols()) {
+                grid.SetColors(c, r, clNone);
+                grid.SetFontColors(c, r, clNone);
+            }
+}
+
+} // namespace
+
+TKVProjectFileNames gProjectFileNames(const QString &aProjectFile)
+{
+    const QFileInfo info(aProjectFile);
+    TKVProjectFileNames n;
+    n.ProjectFile = info.absoluteFilePath();
+    n.Folder = info.absolutePath() + QLatin1Char('/');
+    n.BackupFile = WithExtension(info, ".$xlsx.backup");
+    n.LockFile = WithExtension(info, ".$xlsx.open");
+    n.OwnerFile = n.Folder + QStringLiteral("~$") + info.fileName();
+    n.SavingFile = WithExtension(info, ".$xlsx.saving");
+    return n;
+}
+
+void gFileSetup(const QString &aProjectFile)
+{
+    TKVProject &project = gProject();
+    const TKVProjectFileNames names = gProjectFileNames(aProjectFile);
+    TKVProjectState &state = project.State();
+    state.ProjectFileName = names.ProjectFile;
+    state.ProjectFolder = QDir::toNativeSeparators(names.Folder);
+    state.BackupFileName = names.BackupFile;
+    state.LockFileName = names.LockFile;
+    state.OwnerFileName = names.OwnerFile;
+    gKVIniMgr().SetProjectFolder(state.ProjectFolder);
+
+    const QString shownFile = QDir::toNativeSeparators(names.ProjectFile);
+    state.ReadOnlyMode = false;
+    if (QFileInfo::exists(names.LockFile)) {
+        state.ReadOnlyMode = true;
+        gShowWarning(gLoadMessage(12, 30000, {shownFile, QDir::toNativeSeparators(names.LockFile)}));
+    } else if (QFileInfo::exists(names.OwnerFile)) {
+        state.ReadOnlyMode = true;
+        gShowWarning(gLoadMessage(13, 30000, {shownFile}));
+    }
+    // The file's own write protection (the owner's write permission here),
+    // whoever runs the program.
+    const QFileInfo file(names.ProjectFile);
+    if (file.exists() && !(file.permissions() & QFileDevice::WriteOwner)) {
+        state.ReadOnlyMode = true;
+        gShowWarning(gLoadMessage(14, 30000, {shownFile}));
+    }
+}
+
+QString gCreateLockAndOwnerFiles()
+{
+    TKVProject &project = gProject();
+    const QString lockName = project.State().LockFileName;
+    const QString ownerName = project.State().OwnerFileName;
+    auto lock = std::make_unique<QFile>(lockName);
+    if (!lock->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return lockName;
+    auto owner = std::make_unique<QFile>(ownerName);
+    if (!owner->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        lock->close();
+        lock->remove();
+        return ownerName;
+    }
+    project.SetMarkerHandles(std::move(lock), std::move(owner));
+    project.State().LockFileName = lockName;
+    project.State().OwnerFileName = ownerName;
+    return QString();
+}
+
+void gReadProjectSettings()
+{
+    TKVIniMgr &ini = gKVIniMgr();
+    if (ini.GetIsIniFileExists()) {
+        ini.ReadKVIniFile();
+    } else if (gCfgMgr().AutoCreateKVIniFile) {
+        ini.ReadKVIniFile(); // the defaults
+        ini.WriteKVIniFile();
+    } else {
+        gShowWarning(gLoadMessage(60, 30000, {ini.GetIniFilename(), gProject().State().ProjectFolder}));
+    }
+}
+
+void gCreateTableWindows(QObject *aSender)
+{
+    TKVProject &project = gProject();
+    int page = 0;
+    for (const TKVTableDef &d : gTableDefinitions()) {
+        const QString windowClass = QString::fromLatin1(d.WindowClass);
+        if (d.OnTab) {
+            TQELAdvTabSheet *sheet = project.Page(page++);
+            if (sheet && !sheet->OperatorWindow())
+                gCreateTableWindow(windowClass, aSender, sheet, sheet);
+            continue;
+        }
+        TfrmMasterTable *table = gCreateTableWindow(windowClass, aSender, nullptr, nullptr);
+        if (!table)
+            continue;
+        project.AdoptStandaloneTable(table);
+        if (QLatin1String(d.Key) == QLatin1String("persons"))
+            project.SetPersonsTable(table);
+        else if (QLatin1String(d.Key) == QLatin1String("documents"))
+            project.SetDocumentsTable(table);
+    }
+}
+
+void gOpenTables(QObject *aSender)
+{
+    TKVProject &project = gProject();
+    const bool resetColors = gCfgMgr().ResetFixedCellColorOnLoad;
+    auto open = [&](TFormKALVORATableAbs *aTable) {
+        aTable->ClearForm();
+        aTable->OpenTable(aSender);
+        if (resetColors)
+            ResetFixedCellColors(*aTable);
+    };
+    for (int i = 0; i < project.PageCount(); ++i) {
+        TFormKALVORATableAbs *table = project.Table(i);
+        if (!table)
+            continue;
+        if (TQELAdvTabSheet *page = project.Page(i))
+            page->SetCaption(table->WorksheetName());
+        open(table);
+    }
+    for (TFormKALVORATableAbs *t : {project.PersonsTable(), project.DocumentsTable()})
+        if (t)
+            open(t);
+}
+
+void gResetChangedMarksAfterOpen()
+{
+    if (gProject().State().TablesUpdatedWhileLoading)
+        return;
+    for (TFormKALVORATableAbs *t : gProject().Tables())
+        t->ResetGridChanged();
+}
+
+bool gIsAnyGridChanged()
+{
+    for (const TFormKALVORATableAbs *t : gProject().Tables())
+        if (t->GetGridChanged())
+            return true;
+    return false;
+}
+
+bool gReplaceProjectFile(const TKVProjectFileNames &aNames, const std::string &aBytes)
+{
+    {
+        QFile saving(aNames.SavingFile);
+        if (!saving.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const bool written = saving.write(aBytes.data(), qint64(aBytes.size())) == qint64(aBytes.size()) &&
+                             SyncToDisk(saving);
+        saving.close();
+        if (!written) {
+            QFile::remove(aNames.SavingFile);
+            return false;
+        }
+    }
+    BackupCurrentFile(aNames);
+    std::error_code ec;
+    std::filesystem::rename(FsPath(aNames.SavingFile), FsPath(aNames.ProjectFile), ec);
+    if (ec) {
+        QFile::remove(aNames.SavingFile);
+        return false;
+    }
+    SyncFolder(aNames.Folder);
+    return true;
+}
+
+bool gSaveAllTablesToXLSFile(bool aSetFileName)
+{
+    TKVProject &project = gProject();
+    TProjectHistoryController &history = project.History();
+    // A failed save must not lose the knowledge of what is unsaved.
+    QList<QPointer<TFormKALVORATableAbs>> changed;
+    for (TFormKALVORATableAbs *t : project.Tables())
+        if (t->GetGridChanged())
+            changed.append(t);
+    history.BeginExternalChange();
+    bool saved = false;
+    try {
+        TFormKALVORATableAbs *projectTable = project.ProjectTable();
+        const int loadable = project.PageIndexOfName(QStringLiteral("tbsDynamicTab"));
+        for (int i = 0; i < project.PageCount(); ++i)
+            if (TFormKALVORATableAbs *t = project.Table(i); t && t != projectTable && i != loadable)
+                t->SaveTableToXLSFile();
+        if (TFormKALVORATableAbs *persons = project.PersonsTable()) {
+            persons->SaveTableToXLSFile();
+            persons->SetWorksheetProtection(persons->WorksheetName());
+        }
+        if (TFormKALVORATableAbs *documents = project.DocumentsTable())
+            documents->SaveTableToXLSFile();
+
+        TKVProjectSheetFields fields(projectTable);
+        if (aSetFileName)
+            fields.SetFileName(QDir::toNativeSeparators(project.FileName()));
+        if (projectTable)
+            projectTable->SaveTableToXLSFile();
+        if (gRenewProjectChecksum())
+            projectTable->ForcedSaveTableToXLSFileWithoutChangingDate();
+
+        const std::string bytes = project.Workbook().SaveToBytes();
+        saved = gReplaceProjectFile(gProjectFileNames(project.FileName()), bytes);
+    } catch (const EAbort &) {
+        history.EndExternalChange(false);
+        throw;
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    if (!saved) {
+        gShowWarning(gLoadMessage(53, 30000, {QDir::toNativeSeparators(project.FileName())}));
+        if (TFormKALVORATableAbs *t = project.ProjectTable())
+            t->SetGridChanged(true);
+    }
+    gKVIniMgr().WriteKVIniFile();
+    history.EndExternalChange(saved);
+    if (!saved)
+        for (const QPointer<TFormKALVORATableAbs> &t : changed)
+            if (t)
+                t->SetGridChanged(true);
+    return saved;
+}

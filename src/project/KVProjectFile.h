@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+
+// The life of the open project's file (gProject()): the names derived from
+// it, read-only mode, the lock and owner files, the table windows created on
+// the project's pages, the checksum, saving with a backup, and closing.
+// Nothing here knows a window: the main window strings these steps together
+// with its own (file dialogs, command states, caption, tabs), and a program
+// without a window can run them as well.
+
+// Names derived from a project file P.
+struct TKVProjectFileNames {
+    QString ProjectFile;  // absolute path
+    QString Folder;       // with trailing separator
+    QString BackupFile;   // P with extension ".$xlsx.backup"
+    QString LockFile;     // P with extension ".$xlsx.open"
+    QString OwnerFile;    // folder + "~$" + file name of P
+    QString SavingFile;   // P with extension ".$xlsx.saving": the new version while it is written
+};
+TKVProjectFileNames gProjectFileNames(const QString &aProjectFile);
+
+// Sets P and the derived names in the project state, points the settings
+// file at the folder and decides read-only mode: the lock file exists
+// (warning 12), else the owner file exists (13); and P is write-protected (14).
+void gFileSetup(const QString &aProjectFile);
+
+// Creates the lock file and then the owner file exclusively, each held open
+// with shared reading. Returns the name of the file that could not be
+// created (the other one is then removed again), or "" on success.
+QString gCreateLockAndOwnerFiles();
+
+// Reads the project settings file; a missing one is created with defaults
+// (option AutoCreateKVIniFile) or reported with warning 60.
+void gReadProjectSettings();
+
+// Creates the window of every table whose window class is registered: the
+// tab tables on their pages in tab order, persons and documents standing
+// alone. A table without a registered class gets no window.
+void gCreateTableWindows(QObject *aSender);
+
+// Every table reads its sheet: a page's caption becomes the table's worksheet
+// name; with ResetFixedCellColorOnLoad the fixed cells get their standard
+// colours back. Then persons and documents.
+void gOpenTables(QObject *aSender);
+
+// After the tables were read: clears every changed mark unless a table was
+// brought up to date while loading.
+void gResetChangedMarksAfterOpen();
+
+// True when any table of the project has its changed mark.
+bool gIsAnyGridChanged();
+
+// Saves all tables into P (the set-file-name flag writes P into the project
+// sheet first) and then the project settings file. The new workbook goes to
+// a file of its own in the project folder and is synced to disk; only then
+// the old file becomes the backup and the new one takes its name, so the
+// folder always holds a complete project file. A failed write shows warning
+// 53 (P untouched, the project sheet keeps a changed mark) and returns false.
+bool gSaveAllTablesToXLSFile(bool aSetFileName);
+
+// Puts the written workbook bytes in place of P as described above; the old
+// P becomes the backup file (warnings 50 and 51 when that fails; saving goes
+// on). Returns false when the new file could not be written or moved.
+bool gReplaceProjectFile(const TKVProjectFileNames &aNames, const std::string &aBytes);

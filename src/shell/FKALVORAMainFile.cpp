@@ -1,0 +1,444 @@
+// The main window's part in a project's file life: open, save, save as,
+// close, the recent files and restoring the shipped workbooks. The steps
+// that need no window are those of the project (src/project/KVProjectFile).
+#include "src/shell/FKALVORAMain.h"
+
+#include "platform/workbook/KVXlsFile.h"
+#include "qelcomponents/src/QELAdvTabSheet.h"
+#include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/common/KVGlobalFunc.h"
+#include "src/engineering/ModuleLibraryFile.h"
+#include "src/history/ProjectHistoryController.h"
+#include "src/project/KVProject.h"
+#include "src/project/KVProjectChecksum.h"
+#include "src/project/KVProjectFile.h"
+#include "src/project/KVRecentFiles.h"
+#include "src/settings/KVDialogs.h"
+#include "src/settings/KVErrorReport.h"
+#include "src/settings/KVIniMgr.h"
+#include "src/settings/KVMessages.h"
+#include "src/shell/KVFileDialogs.h"
+#include "src/table/FKALVORATableAbs.h"
+#include "src/users/KVAccessRights.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+
+const char *const cProjectFilter = "KALVORA Project (*.xlsx)";
+const char *const cSaveAsFilter = "KALVORA Projektdateien (*.xlsx);;Alle Dateien (*)";
+const char *const cSaveAsTitle = "Aktuelle Projektdatei speichern unter";
+
+// The wait cursor for the life of the object, however the operation ends.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor()
+    {
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+};
+
+QString Shown(const QString &aPath) { return QDir::toNativeSeparators(aPath); }
+
+bool SamePath(const QString &a, const QString &b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// Menu texts take "&" as the accelerator mark; a path shows it as it is.
+QString MenuText(const QString &aPath) { return QString(aPath).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+} // namespace
+
+void TfrmKALVORAMain::ConnectFileCommands()
+{
+    auto handle = [this](const char *aName, std::function<void()> aHandler) {
+        QAction *a = Command(QString::fromLatin1(aName));
+        if (aHandler)
+            connect(a, &QAction::triggered, this, [aHandler] { gRunAndReport(aHandler); });
+        FCommandsWithHandler.append(a);
+        a->setEnabled(true);
+    };
+    handle("actFileOpen", [this] { FileOpenCommand(); });
+    handle("actFileSave", [this] { FileSaveCommand(); });
+    handle("actFileSaveAs", [this] { FileSaveAsCommand(); });
+    handle("actFileClose", [this] { FileCloseCommand(); });
+    handle("actRestoreExampleFile", [this] { RestoreShippedFile(64); });
+    handle("actRestoreTemplateFile", [this] { RestoreShippedFile(65); });
+    // Submenu heads: no action of their own.
+    handle("actDirRecentFiles", nullptr);
+    handle("actDirRestore", nullptr);
+    handle("actRecentFiles", [this] {
+        const QString first = ListRecentFileActions.value(0)->data().toString();
+        if (!first.isEmpty())
+            OpenProjectFromCommand(first);
+    });
+    for (int i = 0; i < ListRecentFileActions.size(); ++i) {
+        QAction *a = ListRecentFileActions.at(i);
+        connect(a, &QAction::triggered, this, [this, i] { gRunAndReport([this, i] { OpenRecentFile(i); }); });
+        FCommandsWithHandler.append(a);
+        a->setEnabled(true);
+    }
+    LoadRecentFiles();
+}
+
+// ----- Recent files -----------------------------------------------------------------
+
+void TfrmKALVORAMain::LoadRecentFiles()
+{
+    const QStringList files = gLoadRecentFiles();
+    for (int i = 0; i < ListRecentFileActions.size(); ++i) {
+        QAction *a = ListRecentFileActions.at(i);
+        const QString file = files.value(i);
+        a->setData(file);
+        a->setText(MenuText(file));
+        a->setVisible(!file.isEmpty());
+    }
+    Command(QStringLiteral("actRecentFiles"))->setToolTip(files.value(0));
+}
+
+void TfrmKALVORAMain::SaveRecentFiles(const QString &aFile)
+{
+    gSaveRecentFiles(aFile);
+    LoadRecentFiles();
+}
+
+void TfrmKALVORAMain::OpenRecentFile(int aIndex)
+{
+    const QString file = ListRecentFileActions.value(aIndex)->data().toString();
+    if (file.isEmpty())
+        return;
+    SaveRecentFiles(file);
+    OpenProjectFromCommand(file);
+}
+
+// ----- Open ---------------------------------------------------------------------------
+
+void TfrmKALVORAMain::FileOpenCommand()
+{
+    TKVFileDialogRequest request;
+    request.Folder = gProject().State().ProjectFolder;
+    request.Filter = QString::fromLatin1(cProjectFilter);
+    request.Title = Command(QStringLiteral("actFileOpen"))->text().remove(QLatin1Char('&'));
+    const QString file = gRunFileDialog(request, this);
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo::exists(file)) {
+        gShowWarning(gLoadMessage(15, 30000, {Shown(file)}));
+        return;
+    }
+    SaveRecentFiles(QFileInfo(file).absoluteFilePath());
+    OpenProjectFromCommand(file);
+}
+
+void TfrmKALVORAMain::OpenProjectFromCommand(const QString &aFile)
+{
+    try {
+        FileOpen(aFile);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        // Half an open project must not stay: closed without saving.
+        gProject().RequestProjectCloseAfterError(QString::fromUtf8(e.what()));
+    }
+    update();
+}
+
+void TfrmKALVORAMain::FileOpen(const QString &aFile)
+{
+    TKVProject &project = gProject();
+    if (!QFileInfo::exists(aFile)) {
+        gShowWarning(gLoadMessage(15, 30000, {Shown(aFile)}));
+        return;
+    }
+    project.State().UserText = gLoadMessage(17013, 0);
+    if (gCfgMgr().SaveAndRestoreFormProperty)
+        SaveFormState();
+    TWaitCursor wait;
+
+    gFileSetup(aFile);
+    SetCaptionandPanels();
+    gReadProjectSettings();
+    ApplyKVIniPropertiesToGUI();
+    ReadFBIniFile();
+    EnableControls(ectrlsOpened);
+
+    project.OpenWorkbook(aFile);
+    project.Workbook().SetActiveSheet(1);
+
+    CreateSubForms();
+    OpenTablesAndGUI();
+    gVerifyProjectChecksum();
+
+    if (!project.State().ReadOnlyMode) {
+        const QString failed = gCreateLockAndOwnerFiles();
+        if (!failed.isEmpty())
+            project.RequestProjectCloseAfterError(gLoadMessage(7411, 30000, {Shown(failed)}));
+    }
+    gResetChangedMarksAfterOpen();
+    StartHistoryOfOpenProject();
+    ResetGridChangedInGUI();
+    SetCaptionandPanels();
+}
+
+void TfrmKALVORAMain::CreateSubForms()
+{
+    TKVProjectState &state = gProject().State();
+    gCreateTableWindows(this);
+    state.CurrentRole = cRoleNumberReadOnly;
+    state.RoleMask = cRoleMaskReadOnly;
+    CheckUserRole(this, state.CurrentRole);
+    SetRolesOfUserInGUI(this);
+    EnableControls(ectrlsOpened);
+}
+
+void TfrmKALVORAMain::OpenTablesAndGUI()
+{
+    TKVProject &project = gProject();
+    gOpenTables(this);
+    // The tabs of the tables that belong to the chosen phase.
+    SetPhase(this, project.State().CurrentPhase);
+    ResetGridChangedInGUI();
+    EnableControls(ectrlsTablesOpened);
+    ShowAllFormsInPageControl();
+    if (FPageControl->currentIndex() != 0)
+        FPageControl->setCurrentIndex(0);
+    else
+        TabChanged(0);
+}
+
+void TfrmKALVORAMain::StartHistoryOfOpenProject()
+{
+    TProjectHistoryController &history = gProject().History();
+    history.Stop();
+    for (TFormKALVORATableAbs *t : gProject().Tables())
+        history.AddTable(t);
+    history.Start();
+    UpdateUndoRedoState();
+}
+
+void TfrmKALVORAMain::FreeAndNilAllSubForms()
+{
+    ExitPage = nullptr;
+    gProject().FreeTableWindows();
+}
+
+void TfrmKALVORAMain::ApplyKVIniPropertiesToGUI()
+{
+    const TKVIniMgr &ini = gKVIniMgr();
+    const QString file = Shown(ini.GetIniFullFilename());
+    const int message = ini.IsReadingError() ? 22 : ini.GetIsIniFileExists() ? 20 : 21;
+    SetStatusPanel(2, gLoadMessage(message, 30000, {file}));
+}
+
+void TfrmKALVORAMain::ReadFBIniFile()
+{
+    gProject().SetModuleDefinitions(gReadFBIniFile(gProject().State().ProjectFolder));
+}
+
+// ----- Save ---------------------------------------------------------------------------
+
+bool TfrmKALVORAMain::SaveAllTablesToXLSFile(bool aSetFileName)
+{
+    EnableControls(ectrlsStartSaving);
+    bool saved = false;
+    try {
+        TWaitCursor wait;
+        saved = gSaveAllTablesToXLSFile(aSetFileName);
+    } catch (...) {
+        EnableControls(ectrlsEndSaving);
+        throw;
+    }
+    EnableControls(ectrlsEndSaving);
+    UpdateUndoRedoState();
+    return saved;
+}
+
+void TfrmKALVORAMain::FileSaveCommand()
+{
+    const TKVProjectState &state = gProject().State();
+    if (state.ReadOnlyMode) {
+        gShowWarning(gLoadMessage(2, 30000, {Shown(state.ProjectFileName)}));
+        return;
+    }
+    SaveAllTablesToXLSFile(false);
+}
+
+void TfrmKALVORAMain::FileSaveAsCommand()
+{
+    TKVProject &project = gProject();
+    const QString oldFile = project.FileName();
+    TKVFileDialogRequest request;
+    request.Save = true;
+    request.Title = QString::fromUtf8(cSaveAsTitle);
+    request.Filter = QString::fromUtf8(cSaveAsFilter);
+    request.DefaultSuffix = QStringLiteral("xlsx");
+    request.Folder = project.State().ProjectFolder;
+    request.FileName = QFileInfo(oldFile).fileName();
+    QString chosen = gRunFileDialog(request, this);
+    if (chosen.isEmpty())
+        return;
+    chosen = QFileInfo(chosen).absoluteFilePath();
+    if (QFileInfo::exists(chosen) &&
+        !gAskOkCancel(gLoadMessage(16, 30000, {Shown(chosen)}), this, mbCancel))
+        return;
+
+    if (SamePath(chosen, oldFile)) {
+        if (project.State().ReadOnlyMode) {
+            gShowWarning(gLoadMessage(2, 30000, {Shown(oldFile)}));
+        } else if (SaveAllTablesToXLSFile(false)) {
+            gShowInfo(gLoadMessage(18, 30000, {Shown(oldFile)}));
+        }
+        return;
+    }
+
+    const QString oldFolder = QFileInfo(oldFile).absolutePath() + QLatin1Char('/');
+    // The settings file and the module library travel with the project.
+    const QStringList carried = {QFileInfo(gKVIniMgr().GetIniFullFilename()).fileName(),
+                                 QFileInfo(gModuleLibraryFileName(oldFolder)).fileName()};
+    QList<bool> existed;
+    for (const QString &f : carried)
+        existed << QFileInfo::exists(oldFolder + f);
+
+    project.CloseOpenedCurrentFile();
+    SaveRecentFiles(chosen);
+    gFileSetup(chosen);
+    const QString newFolder = QFileInfo(chosen).absolutePath() + QLatin1Char('/');
+    for (int i = 0; i < carried.size(); ++i) {
+        if (!existed.at(i) || QFileInfo::exists(newFolder + carried.at(i)))
+            continue;
+        if (gAskYesNo(gLoadMessage(62, 30000, {carried.at(i), Shown(newFolder)}), this, mbYes)) {
+            QFile::remove(newFolder + carried.at(i));
+            QFile::copy(oldFolder + carried.at(i), newFolder + carried.at(i));
+        }
+    }
+    gReadProjectSettings();
+    ApplyKVIniPropertiesToGUI();
+    ReadFBIniFile();
+    SetCaptionandPanels();
+
+    if (project.State().ReadOnlyMode) {
+        gShowWarning(gLoadMessage(2, 30000, {Shown(chosen)}));
+        return;
+    }
+    if (!SaveAllTablesToXLSFile(true))
+        return;
+    EnableControls(ectrlsSavedAs);
+    gShowInfo(gLoadMessage(17, 30000, {Shown(chosen)}));
+    const QString failed = gCreateLockAndOwnerFiles();
+    if (!failed.isEmpty())
+        project.RequestProjectCloseAfterError(gLoadMessage(7411, 30000, {Shown(failed)}));
+}
+
+// ----- Close --------------------------------------------------------------------------
+
+int TfrmKALVORAMain::FileCloseDialog(bool aWithCancel)
+{
+    const TMsgDlgButtons buttons = aWithCancel ? gBtns(mbYes, mbNo, mbCancel) : gBtns(mbYes, mbNo);
+    return gMessageDlgDef(gLoadMessage(19, 30000, {Shown(gProjectFileName())}), mtConfirmation, buttons, this, 0,
+                          mbYes);
+}
+
+void TfrmKALVORAMain::CloseCurrentFile(bool aWindowClosing)
+{
+    TKVProject &project = gProject();
+    TKVProjectState &state = project.State();
+    state.CloseCancelled = false;
+    int answer = mrNo;
+    if (gIsAnyGridChanged()) {
+        if (!state.ReadOnlyMode)
+            answer = FileCloseDialog(aWindowClosing);
+        else if (aWindowClosing)
+            gShowWarning(gLoadMessage(2, 30000, {Shown(state.ProjectFileName)}));
+    }
+    if (answer == mrCancel) {
+        state.CloseCancelled = true;
+        return;
+    }
+    if (answer == mrYes) {
+        if (state.CurrentRole == cRoleNumberReadOnly) {
+            state.CloseCancelled = true;
+            gShowWarning(gLoadMessage(67, 30000, {Shown(state.ProjectFileName)}));
+        } else if (Command(QStringLiteral("actFileSave"))->isEnabled()) {
+            // A project that cannot be written stays open with its changes.
+            if (!SaveAllTablesToXLSFile(false))
+                state.CloseCancelled = true;
+        } else {
+            FileSaveAsCommand();
+            if (gIsAnyGridChanged())
+                state.CloseCancelled = true;
+        }
+    }
+    if (state.CloseCancelled)
+        return;
+
+    project.History().Stop();
+    state.UserText = gLoadMessage(17013, 0);
+    project.CloseOpenedCurrentFile();
+    state.ProjectFileName.clear();
+    state.ProjectFolder.clear();
+    state.BackupFileName.clear();
+    state.ReadOnlyMode = false;
+    state.TablesUpdatedWhileLoading = false;
+    state.PasswordPrompt = false;
+    CloseGUI();
+    // Nobody stays logged in to a closed project: read mode only.
+    state.LoggedIn = false;
+    state.UserName.clear();
+    state.CurrentRole = cRoleNumberReadOnly;
+    state.RoleMask = cRoleMaskReadOnly;
+    CheckUserRole(this, state.CurrentRole);
+    SetRolesOfUserInGUI(this);
+    gSetActiveTable(nullptr);
+    SetCaptionandPanels();
+    gRunAndReport([this] { ReloadStartPage(); });
+}
+
+void TfrmKALVORAMain::FileCloseCommand()
+{
+    CloseCurrentFile(false);
+    if (gProject().State().CloseCancelled)
+        return;
+    FreeAndNilAllSubForms();
+    gProject().NewWorkbook();
+    Command(QStringLiteral("actExtrasLogin"))->setText(gLoadMessage(17011, 0));
+}
+
+// ----- Restore ------------------------------------------------------------------------
+
+void TfrmKALVORAMain::RestoreShippedFile(int aNameMessage)
+{
+    const QString name = gLoadMessage(aNameMessage, 30000).trimmed();
+    const QString source = gGetProgramFolder() + name;
+    const QString folder = gProject().State().ProjectFolder;
+    if (!QFileInfo::exists(source)) {
+        gShowWarning(gLoadMessage(63, 30000, {Shown(source)}));
+        return;
+    }
+    TKVFileDialogRequest request;
+    request.Save = true;
+    request.Title = Command(QStringLiteral("actDirRestore"))->text().remove(QLatin1Char('&'));
+    request.Filter = QString::fromUtf8(cSaveAsFilter);
+    request.DefaultSuffix = QStringLiteral("xlsx");
+    request.Folder = folder;
+    request.FileName = folder + name;
+    QString target = gRunFileDialog(request, this);
+    if (target.isEmpty())
+        return;
+    target = QFileInfo(target).absoluteFilePath();
+    if (QFileInfo::exists(target) && !gAskOkCancel(gLoadMessage(16, 30000, {Shown(target)}), this, mbCancel))
+        return;
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        throw EKVError(QStringLiteral("Cannot copy file \"%1\" to \"%2\".").arg(Shown(source), Shown(target)));
+    // The shipped file is read-only in some installations; the copy is the user's.
+    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+}
