@@ -49,7 +49,7 @@ void TfrmIOList::btnIOListFormalChecksClick()
 
     QString summary;
     auto line = [&summary](int aTitle, bool aOn) {
-        summary += QStringLiteral("\r") + gLoadMessage(aTitle, 30000) + gLoadMessage(aOn ? 7408 : 7409, 30000);
+        summary += QStringLiteral("\n") + gLoadMessage(aTitle, 30000) + gLoadMessage(aOn ? 7408 : 7409, 30000);
     };
     const TKVIniMgr &ini = gKVIniMgr();
     try {

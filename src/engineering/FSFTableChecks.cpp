@@ -170,7 +170,7 @@ bool TfrmSFTable::DoFormalChecks()
     try {
         for (int i = 0; i < 5; ++i) {
             const auto &[on, check] = checks[i];
-            summary += QLatin1Char('\r') + gLoadMessage(titles[i], 30000) + gLoadMessage(on ? 7408 : 7409, 30000);
+            summary += QLatin1Char('\n') + gLoadMessage(titles[i], 30000) + gLoadMessage(on ? 7408 : 7409, 30000);
             if (on)
                 check();
         }

@@ -17,7 +17,7 @@ QString Finding(int aMessage, const QString &aIdentifier) { return gLoadMessage(
 
 QString Summary(bool a1, bool a2, bool a3)
 {
-    auto line = [](int aTitle, bool aOn) { return "\r" + gLoadMessage(aTitle, 30000) + gLoadMessage(aOn ? 7408 : 7409, 30000); };
+    auto line = [](int aTitle, bool aOn) { return "\n" + gLoadMessage(aTitle, 30000) + gLoadMessage(aOn ? 7408 : 7409, 30000); };
     return line(5209, a1) + line(5210, a2) + line(5216, a3);
 }
 

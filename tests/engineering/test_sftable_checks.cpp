@@ -35,7 +35,7 @@ QString Summary(const std::vector<bool> &aOn)
     QString s;
     const int titles[] = {2444, 2445, 2446, 2447, 2448};
     for (int i = 0; i < 5; ++i)
-        s += "\r" + gLoadMessage(titles[i], 30000) + gLoadMessage(aOn[std::size_t(i)] ? 7408 : 7409, 30000);
+        s += "\n" + gLoadMessage(titles[i], 30000) + gLoadMessage(aOn[std::size_t(i)] ? 7408 : 7409, 30000);
     return s;
 }
 

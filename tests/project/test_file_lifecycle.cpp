@@ -8,9 +8,12 @@
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "src/project/KVProject.h"
 #include "src/project/KVProjectFile.h"
+#include "src/engineering/FIOList.h"
+#include "src/engineering/FSFTable.h"
 #include "src/project/KVRecentFiles.h"
 #include "src/settings/KVMessages.h"
 #include "src/shell/KVFileDialogs.h"
+#include "src/tables/KVTableWindows.h"
 #include "tests/support/KVDefinedTable.h"
 #include "tests/support/KVTestEnv.h"
 
@@ -450,6 +453,47 @@ TEST_F(FileLifecycle, AWorkbookOfAnOlderVersionCanOnlyBeSavedUnderANewName)
     FMain->EnableControls(ectrlsTablesOpened);
     EXPECT_FALSE(Enabled("actFileSave"));
     EXPECT_TRUE(Enabled("actFileSaveAs"));
+}
+
+} // namespace
+
+namespace {
+
+// The shipped example with the program's own table windows: it opens without
+// any message, every table finds its layout, and the formal checks of the
+// safety functions and the IO list find nothing to report.
+TEST_F(FileLifecycle, ExampleProjectOpensWithTheProgramsTablesAndPassesTheFormalChecks)
+{
+    gRegisterTableWindows();
+    const QString file = CopyExample();
+    TScriptedDialogs dialogs;
+    Open(file);
+    ASSERT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().value(0).Text.toStdString();
+    ASSERT_FALSE(gProject().FatalProjectClosePending());
+    TfrmSFTable *sf = nullptr;
+    TfrmIOList *io = nullptr;
+    for (TFormKALVORATableAbs *t : gProject().Tables()) {
+        sf = sf ? sf : qobject_cast<TfrmSFTable *>(t);
+        io = io ? io : qobject_cast<TfrmIOList *>(t);
+    }
+    ASSERT_TRUE(sf && io);
+    EXPECT_GE(sf->FRowLastX, sf->FRowFirstX);
+    QStringList inputs;
+    io->GetInputSignals(inputs);
+    EXPECT_GT(inputs.size(), 1);
+
+    LogInAsProjectLeader();
+    dialogs.Answer(mrOk);
+    dialogs.Answer(mrOk);
+    sf->DoFormalChecks();
+    io->btnIOListFormalChecksClick();
+    for (const auto &shown : dialogs.Shown())
+        SCOPED_TRACE(shown.Text.toStdString());
+    ASSERT_EQ(dialogs.Shown().size(), 2) << dialogs.Shown().value(0).Text.toStdString();
+    const QString sfNothing = gLoadMessage(2410, 30000, {QString()}).section(QLatin1Char('\n'), 0, 0);
+    const QString ioNothing = gLoadMessage(5206, 30000, {QString()}).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(dialogs.Shown()[0].Text.startsWith(sfNothing)) << dialogs.Shown()[0].Text.toStdString();
+    EXPECT_TRUE(dialogs.Shown()[1].Text.startsWith(ioNothing)) << dialogs.Shown()[1].Text.toStdString();
 }
 
 } // namespace

@@ -334,3 +334,25 @@ TEST_F(ProjectTables, TheProjectStateComboOffersTheProjectsStates)
 }
 
 } // namespace
+
+namespace {
+
+// The footer the template writes is the footer the tables compute: the sum
+// row carries the label "Summe" and the only summary of the column.
+TEST_F(ProjectTables, TheTablesFindTheTemplateFooterInPlace)
+{
+    for (TfrmMasterTable *t : FOpened->Tables()) {
+        if (!t->FHasRowSum)
+            continue;
+        SCOPED_TRACE(t->metaObject()->className());
+        EXPECT_EQ(t->GetCellOrEmpty(t->FColNr, t->FRowSum), QStringLiteral("Summe"));
+        EXPECT_EQ(t->GetCellOrEmpty(t->FColNr, t->FRowValidatorDate), QStringLiteral("Datum Validierer"));
+        EXPECT_EQ(t->GetCellOrEmpty(t->FColNr, t->FRowTester2Name), QStringLiteral("Name Prüfer 2"));
+        const int proof = t->FHasVeri ? t->FColVeri : t->FColVali;
+        for (int r = t->FRowLastX + 1; r <= t->FRowTester2Name; ++r)
+            if (r != t->FRowSum)
+                EXPECT_FALSE(t->GetCellOrEmpty(proof, r).contains(QLatin1Char('%'))) << r;
+    }
+}
+
+} // namespace

@@ -63,11 +63,11 @@ TEST_F(TemplateBuilder, NumberedRowsStartActiveAndUnlockedAndTheFooterSumsTheirP
     for (const TCase &c : cases) {
         TKVGridStore grid;
         const TKVTemplateFrame f = Build("measures", "[measures]\nintro.de\tA3\n" + QString::fromUtf8(c.Rows), grid);
-        const int sumRow = f.EndRow + 2;
+        const int sumRow = f.EndRow + 1;
         EXPECT_EQ(grid.GetCellsEx(veri, sumRow), QString::fromUtf8(c.Sum)) << c.Rows;
         EXPECT_EQ(grid.Colors(veri, sumRow), c.Color) << c.Rows;
-        EXPECT_EQ(grid.GetCellsEx(0, f.EndRow + 3), "VD");
-        EXPECT_EQ(grid.GetCellsEx(0, f.EndRow + 11), "T2N");
+        EXPECT_EQ(grid.GetCellsEx(0, f.EndRow + 2), "VD");
+        EXPECT_EQ(grid.GetCellsEx(0, f.EndRow + 10), "T2N");
         for (int r = f.TitleRow + 1; r <= f.LastDataRow; ++r) {
             if (grid.GetCellsEx(0, r).isEmpty())
                 continue;
@@ -86,14 +86,14 @@ TEST_F(TemplateBuilder, LockSumIsLockedOnlyWhenEveryNumberedRowIsLocked)
     EXPECT_EQ(grid.GetCellsEx(lock, f.TitleRow + 2), "o");
     EXPECT_EQ(grid.Colors(lock, f.TitleRow + 2), clYellow);
     EXPECT_EQ(grid.Colors(lock, f.TitleRow + 1), clLime);
-    EXPECT_EQ(grid.GetCellsEx(lock, f.EndRow + 2), "o");
+    EXPECT_EQ(grid.GetCellsEx(lock, f.EndRow + 1), "o");
     f = Build("iolist", "[iolist]\nintro.de\tIO\nrow\tFColNr=I1\tFColLock=x\nrow\tFColNr=O1\tFColLock=x\n", grid);
-    EXPECT_EQ(grid.GetCellsEx(lock, f.EndRow + 2), "x");
-    EXPECT_EQ(grid.Colors(lock, f.EndRow + 2), clLime);
+    EXPECT_EQ(grid.GetCellsEx(lock, f.EndRow + 1), "x");
+    EXPECT_EQ(grid.Colors(lock, f.EndRow + 1), clLime);
     // An empty table is not "all locked".
     f = Build("iolist", "[iolist]\nintro.de\tIO\n", grid);
     EXPECT_EQ(f.LastDataRow, f.TitleRow);
-    EXPECT_EQ(grid.GetCellsEx(lock, f.EndRow + 2), "o");
+    EXPECT_EQ(grid.GetCellsEx(lock, f.EndRow + 1), "o");
 }
 
 TEST_F(TemplateBuilder, LabelledRowsCarryTheCatalogLabelAndPlaceholdersAreFilled)

@@ -154,11 +154,12 @@ TEST_P(TemplateWorkbook, EverySheetPassesTheFrameColumnAndIdentifierScan)
         }
 
         if (d.HasRowSum) {
-            ASSERT_GE(grid.AllRowCount(), end + 12);
+            // The footer directly below the end marker: sum row first.
+            ASSERT_GE(grid.AllRowCount(), end + 11);
             for (const char *role : {"FColVeri", "FColVali", "FColDiag"}) {
                 const int col = d.ColumnOfRole(role);
                 if (col >= 0) {
-                    EXPECT_FALSE(grid.GetCellsEx(col, end + 2).isEmpty()) << role;
+                    EXPECT_FALSE(grid.GetCellsEx(col, end + 1).isEmpty()) << role;
                 }
             }
         } else {

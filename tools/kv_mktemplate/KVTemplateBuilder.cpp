@@ -23,9 +23,10 @@ constexpr int cActiveText = 4001;
 constexpr int cDefaultColWidth = 100;
 constexpr int cHeadingFontSize = 14;
 
-// Footer rows below the end marker: sum, validator date, name, signature,
+// Footer rows below the end marker, where the tables look for them (the sum
+// row directly below the marker): sum, validator date, name, signature,
 // tester 1 date, name, tester 2 date, name.
-constexpr int cFooterOffsets[8] = {2, 3, 4, 5, 7, 8, 10, 11};
+constexpr int cFooterOffsets[8] = {1, 2, 3, 4, 6, 7, 9, 10};
 
 [[noreturn]] void Fail(const TKVTableDef &aDef, const QString &aWhat)
 {
