@@ -482,6 +482,14 @@ TEST_F(FileLifecycle, ExampleProjectOpensWithTheProgramsTablesAndPassesTheFormal
     io->GetInputSignals(inputs);
     EXPECT_GT(inputs.size(), 1);
 
+    FMain->resize(1280, 800);
+    FMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+    for (int page : {0, 1, 2}) {
+        FMain->PageControl()->setCurrentIndex(page);
+        Screenshot(QStringLiteral("real-tables-%1").arg(page));
+    }
+
     LogInAsProjectLeader();
     dialogs.Answer(mrOk);
     dialogs.Answer(mrOk);
