@@ -22,19 +22,8 @@ int TfrmSFTable::MouseRow() const { return ConvertRealToVirt(FGridCoord.X, FGrid
 
 int TfrmSFTable::InsertGridColumn(int aCol, bool aRight)
 {
-    TKVGridStore &grid = Grid();
-    const int at = RealCol(aCol) + (aRight ? 1 : 0);
-    grid.InsertCols(at, 1);
-    const int source = aRight ? at - 1 : at + 1;
-    grid.SetColWidths(at, grid.ColWidths(source));
-    for (int r = 0; r < grid.AllRowCount(); ++r) {
-        TGridCellLook look = grid.CellLook(source, r);
-        look.FColor = clNone;
-        grid.SetCellLook(at, r, look);
-    }
-    // Registered changes point at cells that have moved.
-    UndoRedo().Reset();
-    return at - FNrHiddenStartCols;
+    InsertColumn(this, FRowTitle, aCol, aRight, clNone, eschInherit);
+    return aRight ? aCol + 1 : aCol;
 }
 
 void TfrmSFTable::RotateHeaderCells(int aCol)
@@ -159,10 +148,7 @@ bool TfrmSFTable::DoDeleteColumn(int aCol)
             SetNameYellow(r);
         }
     }
-    Grid().RemoveCols(RealCol(aCol), 1);
-    UndoRedo().Reset();
-    AdjustCols(this);
-    CheckAllProofs(this);
+    RemoveColumn(aCol, FRowTitle);
     EnableCellsChanged();
     SetGridChanged(true);
     EndAutomaticUpdate();

@@ -174,6 +174,12 @@ public:
     TReorderDragController *ReorderDrag() const { return FReorderDrag; }
 
 protected:
+    // One grid column in and out, with the neighbour's width and looks and
+    // the table's counts kept right; the tables' own column commands build
+    // on these.
+    void InsertColumn(QObject *aSender, int aRow, int aCol, bool aRight, TColorRef aColor, TStyleColHead aStyle);
+    // Removes the column, one fixed column less when it was one of them.
+    void RemoveColumn(int aCol, int aRow);
     // The handler a command runs; the base binds the commands above and the
     // shared ones. A table may bind a command the base leaves empty.
     void BindAction(const QString &aName, std::function<void()> aHandler);
@@ -190,9 +196,6 @@ private:
     void CreateContextMenu();
     void BindSharedCommands();
     void InsertRowsBelow(int aRow, int aCol, int aCount, TStyleColHead aFontStyle, bool aNumbered);
-    // Removes the column, one fixed column less when it was one of them.
-    void RemoveColumn(int aCol, int aRow);
-    void InsertColumn(QObject *aSender, int aRow, int aCol, bool aRight, TColorRef aColor, TStyleColHead aStyle);
     TReorderDecision Refused(int aSource, int aInsertBefore, TReorderReason aReason) const;
     // The cell under the pointer when the menu opened (virtual).
     TGridCoord MenuCell() const;
