@@ -145,9 +145,8 @@ private:
     // Rows 1 and 2 of a Q or B column, a comment column of the blocks
     // included: their text stands upright.
     void RotateHeaderCells(int aCol);
-    // Inserts an empty grid column right of aCol (or left of it) with the
-    // formats and width of aCol, without colours; a small stand-in for the
-    // engine's silent column insert.
+    // Inserts an empty column right of aCol (or left of it) with the formats
+    // and width of aCol; returns its index.
     int InsertGridColumn(int aCol, bool aRight);
     void InsertBlockColumn(const QString &aPrefix, int aAfterCol);
     int MouseCol() const;
