@@ -1,6 +1,7 @@
 // IO list: columns, the two sections, protected rows, editing rules, the
 // tool panel, the notice on the Symbol title and the context menu.
 #include "src/engineering/FIOList.h"
+#include "src/tables/KVTableSetup.h"
 
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
@@ -55,11 +56,6 @@ TfrmIOList::TfrmIOList(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPane
     : TfrmMasterTable(aSender, aSheet, aPanel)
 {
     SetupColumns();
-    FCharRow = {QStringLiteral("I"), QStringLiteral("O")};
-    FRowTitle = 0;
-    FRowFirstX = 1;
-    FRowFirstContentX = 1;
-    FHasDoubledRows = true;
     FCanGetEditorType = FCanGetEditorProp = FCanKeyDown = FCanCellsChanged = true;
     FCanUndo = FCanRedo = FCanDblClickCell = FCanMouseUp = FCanRightClickCell = FCanComboChange = true;
     ConnectGridEvents();
@@ -73,31 +69,7 @@ TfrmIOList::TfrmIOList(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPane
 
 TfrmIOList::~TfrmIOList() { Grid().Unsubscribe(FStoreSubscription); }
 
-void TfrmIOList::SetupColumns()
-{
-    const TKVTableDef *def = gFindTableDefinition(QStringLiteral("TfrmIOList"));
-    const std::map<std::string, int *> fields = {
-        {"FColNr", &FColNr},           {"FColName", &FColName},
-        {"FColSymbol", &FColSymbol},   {"FColAddress", &FColAddress},
-        {"FColDataType", &FColDataType}, {"FColModule", &FColModule},
-        {"FColActiveInCEMatrix", &FColActiveInCEMatrix}, {"FColActive", &FColActive},
-        {"FColLock", &FColLock},       {"FColVeri", &FColVeri},
-        {"FColVali", &FColVali},       {"FColDiag", &FColDiag},
-        {"FColComment", &FColComment}, {"FColCommentTester", &FColCommentTester}};
-    FColumnArr.clear();
-    for (const TKVColumnDef &c : def->Columns)
-        FColumnArr.push_back({gLoadProjectText(c.TitleNumber), fields.at(c.Role), c.Mandatory});
-    FColumnArrLastXIndex = def->LastXIndex;
-    FHasRowSum = def->HasRowSum;
-    FHasTester1 = def->HasTester1;
-    FHasTester2 = def->HasTester2;
-    FHasActive = def->HasRole("FColActive");
-    FHasActiveInCE = def->HasRole("FColActiveInCEMatrix");
-    FHasLock = def->HasRole("FColLock");
-    FHasVeri = def->HasRole("FColVeri");
-    FHasVali = def->HasRole("FColVali");
-    FHasDiag = def->HasRole("FColDiag");
-}
+void TfrmIOList::SetupColumns() { gSetupTableFromDefinition(*this, gTableDefinitionOf("iolist")); }
 
 // ----- Engine --------------------------------------------------------------------------
 

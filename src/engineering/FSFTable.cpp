@@ -2,6 +2,7 @@
 // reactions to edits, the update of older sheets and the list of safety
 // functions for the cause and effect matrix.
 #include "src/engineering/FSFTable.h"
+#include "src/tables/KVTableSetup.h"
 
 #include "platform/grid/TKVGridClipboard.h"
 #include "platform/grid/TKVGridStore.h"
@@ -56,22 +57,9 @@ TfrmSFTable::TfrmSFTable(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPa
 {
     setObjectName(QStringLiteral("frmSFTable"));
     SetupColumns();
-    const TKVTableDef &def = SFTableDef();
-    for (int i = 0; i < def.RowPrefixes.size() && i < int(FCharRow.size()); ++i)
-        FCharRow[std::size_t(i)] = def.RowPrefixes[i];
-    for (int i = 0; i < def.ColPrefixes.size() && i < int(FCharCol.size()); ++i)
-        FCharCol[std::size_t(i)] = def.ColPrefixes[i];
-    FRowTitle = 0;
     FColNr = 0;
-    FRowFirstX = def.FirstDataRow;
-    FRowFirstContentX = def.FirstContentRow;
     FRowBName = 1;
     FRowBMK = 2;
-    FHasRowSum = def.HasRowSum;
-    FHasTester1 = def.HasTester1;
-    FHasTester2 = def.HasTester2;
-    FHasActive = FHasLock = FHasVali = true;
-    FHasVeri = FHasDiag = false;
     // Rows 1 and 2 stay in view as fixed rows, edited by double click.
     FNrFixedRowsCstm = Option(&TKVConfigMgr::EnableFixTopValueRow) ? 2 : 0;
 
@@ -97,26 +85,7 @@ TfrmSFTable::TfrmSFTable(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPa
     BuildToolPanel();
 }
 
-void TfrmSFTable::SetupColumns()
-{
-    const std::pair<const char *, int *> fields[] = {
-        {"FColNr", &FColNr},           {"FColSFK", &FColSFK},         {"FColSFName", &FColSFName},
-        {"FColName", &FColName},       {"FColGuardBMK", &FColGuardBMK}, {"FColGuardName", &FColGuardName},
-        {"FColNoQuit", &FColNoQuit},   {"FColSelfQuit", &FColSelfQuit}, {"FColPLr", &FColPLr},
-        {"FColReacTime", &FColReacTime}, {"FColPrio", &FColPrio},     {"FColOpMode", &FColOpMode},
-        {"FColActive", &FColActive},   {"FColLock", &FColLock},       {"FColVali", &FColVali},
-        {"FColComment", &FColComment}, {"FColCommentTester", &FColCommentTester}};
-    const TKVTableDef &def = SFTableDef();
-    FColumnArr.clear();
-    for (const TKVColumnDef &c : def.Columns) {
-        int *index = nullptr;
-        for (const auto &[role, field] : fields)
-            if (std::strcmp(role, c.Role) == 0)
-                index = field;
-        FColumnArr.push_back({gLoadProjectText(c.TitleNumber), index, c.Mandatory});
-    }
-    FColumnArrLastXIndex = def.LastXIndex;
-}
+void TfrmSFTable::SetupColumns() { gSetupTableFromDefinition(*this, SFTableDef()); }
 
 void TfrmSFTable::BuildToolPanel()
 {
