@@ -31,7 +31,6 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-#include <cstring>
 
 namespace {
 
