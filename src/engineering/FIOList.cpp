@@ -399,8 +399,7 @@ void TfrmIOList::resizeEvent(QResizeEvent *aEvent)
 
 void TfrmIOList::btnOpenKVIniManagerClick()
 {
-    TfrmIniConfigManager dialog(this, pgIOList);
-    dialog.ShowModal();
+    gShowIniConfigManager(pgIOList, this);
 }
 
 // ----- Context menu --------------------------------------------------------------------
@@ -424,7 +423,6 @@ void TfrmIOList::CreateModuleAssignmentMenu()
         add("actModuleAssignmentUnblock", 5224, &TfrmIOList::actModuleAssignmentUnblockExecute);
 }
 
-int TfrmIOList::ModuleCommandRow() const { return ConvertRealToVirt(FGridCoord.X, FGridCoord.Y).Y; }
 
 void TfrmIOList::RefreshActions()
 {

@@ -185,7 +185,6 @@ private:
     void SectionOf(TModuleSignalSource aSource, int &aFirst, int &aLast) const;
     // Runs a module assignment command: an error is shown as message 5225.
     void RunModuleAssignmentCommand(const std::function<void()> &aCommand);
-    int ModuleCommandRow() const;
     QStringList SignalList(int aFirst, int aLast, int aHeading) const;
 
     int FStoreSubscription = 0;

@@ -202,22 +202,22 @@ void TfrmIOList::btnModuleAssignmentClick()
 
 void TfrmIOList::actModuleAssignmentUpdateExecute()
 {
-    RunModuleAssignmentCommand([this] { UpdateModuleAssignments(ModuleCommandRow()); });
+    RunModuleAssignmentCommand([this] { UpdateModuleAssignments(MenuCell().Y); });
 }
 
 void TfrmIOList::actModuleAssignmentClearExecute()
 {
-    RunModuleAssignmentCommand([this] { ClearModuleAssignment(ModuleCommandRow()); });
+    RunModuleAssignmentCommand([this] { ClearModuleAssignment(MenuCell().Y); });
 }
 
 void TfrmIOList::actModuleAssignmentBlockExecute()
 {
-    RunModuleAssignmentCommand([this] { SetModuleAssignmentBlocked(ModuleCommandRow(), true); });
+    RunModuleAssignmentCommand([this] { SetModuleAssignmentBlocked(MenuCell().Y, true); });
 }
 
 void TfrmIOList::actModuleAssignmentUnblockExecute()
 {
-    RunModuleAssignmentCommand([this] { SetModuleAssignmentBlocked(ModuleCommandRow(), false); });
+    RunModuleAssignmentCommand([this] { SetModuleAssignmentBlocked(MenuCell().Y, false); });
 }
 
 // ----- Registration of module signals -------------------------------------------------------

@@ -149,6 +149,4 @@ private:
     // and width of aCol; returns its index.
     int InsertGridColumn(int aCol, bool aRight);
     void InsertBlockColumn(const QString &aPrefix, int aAfterCol);
-    int MouseCol() const;
-    int MouseRow() const;
 };

@@ -15,8 +15,6 @@
 #include <QMenu>
 
 
-int TfrmSFTable::MouseCol() const { return ConvertRealToVirt(FGridCoord.X, FGridCoord.Y).X; }
-int TfrmSFTable::MouseRow() const { return ConvertRealToVirt(FGridCoord.X, FGridCoord.Y).Y; }
 
 // ----- Inserting --------------------------------------------------------------------------
 
@@ -184,8 +182,7 @@ void TfrmSFTable::acbxHideClick() { SetConfigColumnsHidden(acbxHide->isChecked()
 
 void TfrmSFTable::btnOpenKVIniManagerClick()
 {
-    TfrmIniConfigManager dialog(this, pgSafetyFunctions);
-    dialog.ShowModal();
+    gShowIniConfigManager(pgSafetyFunctions, this);
 }
 
 // ----- Context menu ---------------------------------------------------------------------------------
@@ -193,7 +190,7 @@ void TfrmSFTable::btnOpenKVIniManagerClick()
 void TfrmSFTable::RefreshActions()
 {
     TfrmMasterTable::RefreshActions();
-    const int col = MouseCol(), row = MouseRow();
+    const int col = MenuCell().X, row = MenuCell().Y;
     auto enable = [this](const char *aName, bool aOn) {
         if (QAction *a = Action(QString::fromLatin1(aName)))
             a->setEnabled(aOn);
@@ -213,14 +210,14 @@ void TfrmSFTable::RefreshActions()
                                                 !IsRowLocked(row) && col == FColName);
 }
 
-void TfrmSFTable::actInsertQColumnExecute() { DoInsertQColumnRightOf(MouseCol()); }
-void TfrmSFTable::actInsertBColumnExecute() { DoInsertBColumnRightOf(MouseCol()); }
-void TfrmSFTable::actInsertCommentColumnLeftExecute() { DoInsertCommentColumnLeftOf(MouseCol()); }
-void TfrmSFTable::actDeleteColumnExecute() { DoDeleteColumn(MouseCol()); }
+void TfrmSFTable::actInsertQColumnExecute() { DoInsertQColumnRightOf(MenuCell().X); }
+void TfrmSFTable::actInsertBColumnExecute() { DoInsertBColumnRightOf(MenuCell().X); }
+void TfrmSFTable::actInsertCommentColumnLeftExecute() { DoInsertCommentColumnLeftOf(MenuCell().X); }
+void TfrmSFTable::actDeleteColumnExecute() { DoDeleteColumn(MenuCell().X); }
 
 void TfrmSFTable::actGenerateSafetyFunctionNameExecute()
 {
     if (!gCheckRight(9))
         return;
-    GenerateSFName(MouseRow(), true);
+    GenerateSFName(MenuCell().Y, true);
 }

@@ -174,6 +174,8 @@ public:
     TReorderDragController *ReorderDrag() const { return FReorderDrag; }
 
 protected:
+    // The cell under the pointer when the menu opened (virtual).
+    TGridCoord MenuCell() const;
     // One grid column in and out, with the neighbour's width and looks and
     // the table's counts kept right; the tables' own column commands build
     // on these.
@@ -197,8 +199,6 @@ private:
     void BindSharedCommands();
     void InsertRowsBelow(int aRow, int aCol, int aCount, TStyleColHead aFontStyle, bool aNumbered);
     TReorderDecision Refused(int aSource, int aInsertBefore, TReorderReason aReason) const;
-    // The cell under the pointer when the menu opened (virtual).
-    TGridCoord MenuCell() const;
     TReorderDragController *FReorderDrag = nullptr;
     // While several rows are deleted the sums are computed once at the end.
     bool FDeferProofCheck = false;
