@@ -1,6 +1,7 @@
 // The safety function table A1: Q, B and comment columns, deleting a column,
 // hiding the configuration columns, and the table's context commands.
 #include "src/engineering/FSFTable.h"
+#include "src/tables/KVTableSetup.h"
 
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridUndoList.h"
@@ -196,10 +197,7 @@ void TfrmSFTable::RefreshActions()
             a->setEnabled(aOn);
     };
     if (IsProtectedRow(row) && IsHeaderRow(row)) {
-        for (const char *heading : {"mnuInsertRow", "mnuCells"})
-            if (QMenu *m = Heading(QString::fromLatin1(heading)))
-                for (QAction *a : m->actions())
-                    a->setEnabled(false);
+        gDisableHeadings(*this, {QStringLiteral("mnuInsertRow"), QStringLiteral("mnuCells")});
     }
     const bool blockCol = IsColQ(col) || IsColBM(col) || IsColACommentinQBCols(col);
     enable("actInsertQColumn", gHasRight(3) && CanInsertQColumnRightOf(col));
