@@ -66,9 +66,6 @@ TfrmSFTable::TfrmSFTable(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPa
     FCanCellsChanged = FCanUndo = FCanRedo = FCanMouseUp = FCanKeyDown = FCanRightClickCell = true;
     FCanClipBoard = true;
     ConnectGridEvents();
-    GridView()->Clipboard().OnClipboardBeforePasteCell = [this](int aCol, int aRow, QString &aValue, bool &aAllow) {
-        gRunAndReport([&] { GridClipboardBeforePasteCell(aCol, aRow, aValue, aAllow); });
-    };
     // Fixed cells are not edited by the grid on a double click; rows 1 and 2
     // of the blocks are, so the table opens their editor itself.
     GridView()->viewport()->installEventFilter(this);
