@@ -64,8 +64,9 @@ void BM_GridInsertAndRemoveRow(benchmark::State &aState)
 }
 BENCHMARK(BM_GridInsertAndRemoveRow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The sums of the proof columns are counted afresh after every change of the
-// rows; a table without a sum row only looks up its next identifier.
+// The sums of the proof columns are counted again after every change of the
+// rows, from row facts kept for the rows that did not change; a table without
+// a sum row only looks up its next identifier.
 void BM_TableInsertAndDeleteRow(benchmark::State &aState)
 {
     TBenchTable t(aState.range(0) != 0);

@@ -112,6 +112,24 @@ const TKVGridRow& TKVGridStore::RowRef(int aRow) const
     return *FRows[std::size_t(aRow)];
 }
 
+std::uint64_t TKVGridStore::RowStamp(int aRow) const
+{
+    return RowRef(aRow).FStamp;
+}
+
+void TKVGridStore::RowStamps(int aRow, int aCount, std::vector<std::uint64_t>& aStamps) const
+{
+    if (aCount < 0)
+        throw EKVGridIndex("Grid row count must not be negative.");
+    if (aCount > 0) {
+        CheckRow(aRow);
+        CheckRow(aRow + aCount - 1);
+    }
+    aStamps.resize(std::size_t(aCount));
+    for (int i = 0; i < aCount; ++i)
+        aStamps[std::size_t(i)] = FRows[std::size_t(aRow + i)]->FStamp;
+}
+
 std::unique_ptr<TKVGridRow> TKVGridStore::NewRow() const
 {
     auto row = std::make_unique<TKVGridRow>();

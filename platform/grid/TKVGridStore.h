@@ -31,6 +31,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,6 +59,12 @@ public:
     // By displayed position.
     QString Cells(int aDisplCol, int aDisplRow) const;
     void SetCells(int aDisplCol, int aDisplRow, const QString& aText);
+    // A row's content stamp: it stays while the row's cells, height and node
+    // span stay unchanged and is never given to another row, so equal stamps
+    // mean equal content. Lets a client keep what it derived from a row.
+    std::uint64_t RowStamp(int aRow) const;
+    // The stamps of aCount rows from aRow on, into aStamps (resized).
+    void RowStamps(int aRow, int aCount, std::vector<std::uint64_t>& aStamps) const;
 
     int AllColCount() const { return FColCount; }
     int AllRowCount() const;

@@ -4,6 +4,7 @@
 #include "src/common/KVEnums.h"
 #include "src/common/FKALVORAAbs.h"
 #include "src/history/ProjectHistory.h"
+#include "src/table/KVRowFacts.h"
 #include "src/table/KVTableTypes.h"
 
 #include <QStringList>
@@ -262,6 +263,10 @@ public:
     // Position of the largest identifier in column aCol of aRow's block.
     TGridCoord GetHighestRowNr(QObject *aSender, int aCol, int aRow) const;
     QString NextHighestRowNr(QObject *aSender, int aCol, int aRow) const;
+    // The facts of the data rows FRowFirstX..FRowLastX in order (numbered,
+    // locked, active, proofs OK, identifier number); only rows changed since
+    // the last call are read again.
+    const std::vector<TKVRowFacts> &DataRowFacts() const;
     // Number part of an identifier with a one- or two-letter prefix; false
     // when there is none.
     static bool SplitIdentifier(const QString &aIdentifier, QString &aPrefix, int &aNumber);
@@ -507,6 +512,8 @@ private:
 
     std::unique_ptr<TKVGridStore> FGrid;
     std::unique_ptr<TKVGridUndoList> FUndoRedo;
+    mutable TKVRowFactsCache FRowFacts;
+    mutable std::vector<std::uint64_t> FRowStamps;
     TKVGridView *FGridView = nullptr;
     TQELAdvTabSheet *FSheet = nullptr;
     TFormKALVORATableAbs *FPreviousTable = nullptr;

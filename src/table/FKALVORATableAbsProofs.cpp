@@ -189,30 +189,32 @@ void TFormKALVORATableAbs::CheckAllProofs(QObject *)
 {
     if (FHasRowSum && FRowSum > 0 && ExistsGridRow(RealRow(FRowSum))) {
         DisableCellsChanged();
-        // One pass for every sum, so that each row's identifier is read once
-        // however many proof columns the table has (the same counts as
+        // One pass for every sum over the rows' facts, which are read again
+        // only for rows changed since the last count (the same counts as
         // CheckProofs and CheckLocks).
         struct TSum {
             int Col;
+            bool TKVRowFacts::*OK;
             int Counted = 0;
             int Ok = 0;
         };
         std::vector<TSum> sums;
-        for (const auto &[has, col] : {std::pair{FHasVeri, FColVeri}, {FHasDiag, FColDiag}, {FHasVali, FColVali}})
+        for (const auto &[has, col, ok] : {std::tuple{FHasVeri, FColVeri, &TKVRowFacts::VeriOK},
+                                           {FHasDiag, FColDiag, &TKVRowFacts::DiagOK},
+                                           {FHasVali, FColVali, &TKVRowFacts::ValiOK}})
             if (has && ExistsGridCol(RealCol(col)))
-                sums.push_back({col});
+                sums.push_back({col, ok});
         const bool locks = FHasLock && ExistsGridCol(RealCol(FColLock));
         bool anyUnlocked = false;
-        for (int r = FRowFirstX; r <= FRowLastX; ++r) {
-            if (!IsANr(r))
+        for (const TKVRowFacts &row : DataRowFacts()) {
+            if (!row.IsNr)
                 continue;
-            if (locks && !anyUnlocked)
-                anyUnlocked = !IsRowLocked(r);
-            if (FHasActive && !IsRowActive(r))
+            anyUnlocked = anyUnlocked || (locks && !row.Locked);
+            if (FHasActive && !row.Active)
                 continue;
             for (TSum &sum : sums) {
                 ++sum.Counted;
-                if (IsCellOK(sum.Col, r))
+                if (row.*sum.OK)
                     ++sum.Ok;
             }
         }

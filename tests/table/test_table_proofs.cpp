@@ -312,3 +312,56 @@ TEST_F(TableProofs, MarksComeAndGoWithTheirRightAndRespectLocks)
     EXPECT_EQ(dialogs.Shown().size(), 1);
     EXPECT_EQ(FTable.GetCellColor(cName, 1), clNone);
 }
+
+// The sums after each kind of change equal those of the same sheet counted
+// from scratch in a table that never saw it before.
+TEST_F(TableProofs, SumsAfterEveryKindOfChangeEqualAFreshCount)
+{
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({i % 7 ? "aktiv" : "-", i % 3 ? "x" : "o", i % 2 ? "OK" : "", i % 4 ? "OK" : ""});
+    FTable.Load(rows);
+    // 26 of the 51 active rows verified.
+    ASSERT_EQ(FTable.Sum(cVeri), QStringLiteral(" 51 %"));
+    const auto expectFreshSums = [&](const char *aAfter) {
+        TfrmProofTable fresh;
+        fresh.Grid().LoadFromBinary(FTable.Grid().SaveToBinary());
+        fresh.OpenTable(&fresh);
+        fresh.CheckAllProofs(&fresh);
+        const std::pair<int, int> roles[] = {{FTable.FColLock, fresh.FColLock},
+                                             {FTable.FColVeri, fresh.FColVeri},
+                                             {FTable.FColVali, fresh.FColVali}};
+        for (const auto &[col, freshCol] : roles) {
+            EXPECT_EQ(FTable.Sum(col), fresh.Sum(freshCol)) << "column " << col << " after " << aAfter;
+            EXPECT_EQ(FTable.SumColor(col), fresh.SumColor(freshCol)) << "column " << col << " after " << aAfter;
+        }
+    };
+    const QByteArray before = FTable.Grid().SaveToBinary();
+    const std::vector<std::pair<const char *, std::function<void()>>> steps{
+        {"a proof written past the editors", [&] { FTable.Grid().SetCellsEx(FTable.RealCol(cVeri), FTable.RealRow(2), "OK"); }},
+        {"every verification set", [&] {
+             for (int r = FTable.FRowFirstX; r <= FTable.FRowLastX; ++r)
+                 FTable.Grid().SetCellsEx(FTable.RealCol(cVeri), FTable.RealRow(r), "OK");
+         }},
+        {"a row inserted", [&] { FTable.DoInsertRowsBelow(10, cName, 1, eschInherit, evSilent); }},
+        {"rows deleted", [&] { FTable.DoDeleteRows(20, 59, evSilent); }},
+        {"a row made a comment", [&] { FTable.Grid().SetCellsEx(FTable.RealCol(cNr), FTable.RealRow(3), "#R3"); }},
+        {"a row deactivated", [&] { FTable.Grid().SetCellsEx(FTable.RealCol(cActive), FTable.RealRow(4), "-"); }},
+        {"the verification column moved behind the validation", [&] {
+             FTable.Grid().MoveColumn(FTable.RealCol(cVeri), FTable.RealCol(cVali));
+             FTable.AdjustCols(&FTable);
+             ASSERT_EQ(FTable.FColVeri, cVali);
+         }},
+        {"an earlier state put back", [&] {
+             FTable.Grid().LoadFromBinary(before);
+             FTable.OpenTable(&FTable);
+         }},
+    };
+    for (const auto &[after, step] : steps) {
+        step();
+        FTable.CheckAllProofs(&FTable);
+        expectFreshSums(after);
+    }
+    // The last step put the loaded sheet back: its sums as first counted.
+    EXPECT_EQ(FTable.Sum(cVeri), QStringLiteral(" 51 %"));
+}
