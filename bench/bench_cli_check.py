@@ -6,13 +6,16 @@ usage: bench_cli_check.py CLI EXAMPLE [RUNS]
 Builds the large project (make_large_project.py: 5,000 signals, 1,000 safety
 functions, 300 rows in every other table) in a temporary folder, then runs,
 side by side and alternating, RUNS times (default 7) each:
-  - `CLI check FILE` as a process (wall time of the whole process), and
-  - openpyxl.load_workbook(FILE) in a fresh python (wall time of the load
-    alone, the interpreter's start not counted).
-Prints both medians and the ratio; exits 1 when check is not at least five
-times faster.
+  - `CLI check FILE` as a process (the whole process: start, open, checks), and
+  - openpyxl.load_workbook(FILE) in a fresh python (the load alone, the
+    interpreter's start not counted).
+Prints the medians of wall time and of processor time (user + system) and
+their ratios; on a machine busy with other work the wall times of a short
+process suffer most, the processor times show the work itself. Exits 1 when
+check is not at least five times faster in wall time.
 """
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -20,7 +23,15 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LOAD = "import sys, time, openpyxl\nt = time.perf_counter()\nopenpyxl.load_workbook(sys.argv[1])\nprint(time.perf_counter() - t)\n"
+LOAD = ("import sys, time, openpyxl\n"
+        "t, c = time.perf_counter(), time.process_time()\n"
+        "openpyxl.load_workbook(sys.argv[1])\n"
+        "print(time.perf_counter() - t, time.process_time() - c)\n")
+
+
+def child_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -31,21 +42,28 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, "make_large_project.py"), example, project], check=True)
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
-        check, load = [], []
+        check, check_cpu, load, load_cpu = [], [], [], []
         for _ in range(runs):
-            start = time.perf_counter()
+            start, cpu = time.perf_counter(), child_cpu()
             done = subprocess.run([cli, "check", project], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             check.append(time.perf_counter() - start)
+            check_cpu.append(child_cpu() - cpu)
             if done.returncode == 2:
                 sys.exit("kalvora-cli could not open the project: " + done.stderr.decode())
             out = subprocess.run([sys.executable, "-c", LOAD, project], check=True, capture_output=True, text=True)
-            load.append(float(out.stdout))
-        mc, ml = statistics.median(check), statistics.median(load)
-        print("project: %s (%d bytes)" % (project, os.path.getsize(project)))
-        print("kalvora-cli check     median %.3f s  (runs: %s)" % (mc, " ".join("%.3f" % t for t in check)))
-        print("openpyxl load_workbook median %.3f s  (runs: %s)" % (ml, " ".join("%.3f" % t for t in load)))
-        print("ratio check/load: %.3f  (goal: below 0.200)" % (mc / ml))
-        sys.exit(0 if mc < ml / 5 else 1)
+            wall, cpu = out.stdout.split()
+            load.append(float(wall))
+            load_cpu.append(float(cpu))
+        med = statistics.median
+        print("project: %s (%d bytes), %d runs each, alternating" % (project, os.path.getsize(project), runs))
+        print("                        wall median   cpu median")
+        print("kalvora-cli check       %9.3f s  %9.3f s" % (med(check), med(check_cpu)))
+        print("openpyxl load_workbook  %9.3f s  %9.3f s" % (med(load), med(load_cpu)))
+        print("ratio check/load        %9.3f    %9.3f    (goal: below 0.200)"
+              % (med(check) / med(load), med(check_cpu) / med(load_cpu)))
+        print("wall runs check: %s" % " ".join("%.3f" % t for t in check))
+        print("wall runs load:  %s" % " ".join("%.3f" % t for t in load))
+        sys.exit(0 if med(check) < med(load) / 5 else 1)
 
 
 if __name__ == "__main__":

@@ -241,6 +241,7 @@ TKVProjectOpenOptions ReadOnlyOpen()
     TKVProjectOpenOptions options;
     options.TakeOwnership = false;
     options.MayWriteSettings = false;
+    options.StartHistory = false;
     return options;
 }
 

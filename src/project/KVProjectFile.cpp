@@ -253,11 +253,13 @@ void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost
             project.RequestProjectCloseAfterError(gLoadMessage(7411, 30000, {QDir::toNativeSeparators(failed)}));
     }
     gResetChangedMarksAfterOpen();
-    TProjectHistoryController &history = project.History();
-    history.Stop();
-    for (TFormKALVORATableAbs *t : project.Tables())
-        history.AddTable(t);
-    history.Start();
+    if (aOptions.StartHistory) {
+        TProjectHistoryController &history = project.History();
+        history.Stop();
+        for (TFormKALVORATableAbs *t : project.Tables())
+            history.AddTable(t);
+        history.Start();
+    }
     aHost.Opened();
 }
 

@@ -86,6 +86,7 @@ public:
 struct TKVProjectOpenOptions {
     bool TakeOwnership = true;   // create the lock and owner files
     bool MayWriteSettings = true; // create a missing project settings file
+    bool StartHistory = true;    // undo and redo over the tables (nothing to undo for a reader)
 };
 void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost &aHost,
                       const TKVProjectOpenOptions &aOptions = {});
