@@ -132,28 +132,27 @@ public:
             aReason = OneLine(gLoadMessage(15, 30000, {shown}));
             return false;
         }
-        QString fatal;
-        const auto connection = QObject::connect(&gProject(), &TKVProject::DiscardCloseRequested,
-                                                 [&fatal](const QString &aMessage) { fatal = aMessage; });
+        QString error;
+        bool aborted = false;
         try {
             gOpenProjectFile(aFile, nullptr, *this, aOptions);
         } catch (const EAbort &) {
-            if (fatal.isEmpty())
-                fatal = gLoadMessage(7, 50000);
+            aborted = true;
         } catch (const std::exception &e) {
-            if (fatal.isEmpty())
-                fatal = QString::fromUtf8(e.what());
+            error = QString::fromUtf8(e.what());
         }
-        QObject::disconnect(connection);
-        if (fatal.isEmpty() && gProject().FatalProjectClosePending())
-            fatal = gLoadMessage(7410, 30000);
+        // An unrecoverable error of the open sequence is this run's answer;
+        // nobody is left to close the project after it.
+        QString fatal = gProject().WithdrawFatalProjectClose();
+        if (fatal.isEmpty())
+            fatal = error;
+        if (fatal.isEmpty() && aborted)
+            fatal = gLoadMessage(7, 50000);
         if (fatal.isEmpty())
             return true;
         aReason = OneLine(gLoadMessage(7901, 30000, {shown, OneLine(fatal)}));
         return false;
     }
-
-    TRecordingDialogs &Dialogs() { return FDialogs; }
 
     void SettingsRead() override
     {

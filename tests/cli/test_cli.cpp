@@ -161,6 +161,12 @@ TEST_F(CliTest, DuplicatesAreListedWithTheirCells)
                                   QStringLiteral("warning A2.4 IO list!C9 5203")}));
     EXPECT_TRUE(doc.object().value(QStringLiteral("opened")).toBool());
 
+    // Reading the checksum opens the project as the program does: the
+    // doubled number ends it, with the reason.
+    const TRun checksum = RunCli({QStringLiteral("checksum"), file});
+    EXPECT_EQ(checksum.ExitCode, 2);
+    EXPECT_TRUE(checksum.Err.contains(QLatin1String("\"SF3\""))) << checksum.Err.toStdString();
+
     const struct {
         const char *Lang, *Warning, *Duplicate;
     } cases[] = {{"en", ": warning: ", "Duplicate entry: I1"}, {"de", ": Warnung: ", "Doppelter Eintrag: I1"}};
