@@ -316,10 +316,21 @@ TKVChecksumResult gUpdateProjectChecksum(const QString &aFile)
         }
     QList<TKVCheckFinding> findings;
     THeadlessProject project(findings);
-    if (!project.Open(aFile, TKVProjectOpenOptions(), result.FailureReason))
+    // Opened for writing as the program does, except that a refusal must
+    // leave the folder as it was: only the save itself writes the settings.
+    TKVProjectOpenOptions options;
+    options.MayWriteSettings = false;
+    if (!project.Open(aFile, options, result.FailureReason))
         return result;
-    if (gProject().State().ReadOnlyMode || !gProject().HoldsMarkerFiles()) {
+    const TKVProjectState &state = gProject().State();
+    if (state.ReadOnlyMode || !gProject().HoldsMarkerFiles()) {
         result.FailureReason = OneLine(gLoadMessage(7912, 30000, {shown}));
+        return result;
+    }
+    // The program saves a workbook of another format version only under a
+    // new name, so that the old file is kept.
+    if (!state.WorkbookVersionIsOwn) {
+        result.FailureReason = OneLine(gLoadMessage(7916, 30000, {shown, state.WorkbookVersion}));
         return result;
     }
     result.Stored = TKVProjectSheetFields(gProject().ProjectTable()).Checksum();

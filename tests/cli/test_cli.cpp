@@ -231,6 +231,29 @@ TEST_F(CliTest, ChecksumUpdateRefusesAProjectOpenElsewhere)
     }
 }
 
+// A workbook of an older program version is brought up to date while it
+// opens, in memory only: the check names the version, the file and its
+// folder stay as they are, and the checksum is not renewed over it (the
+// program saves such a workbook only under a new name).
+TEST_F(CliTest, AnOlderWorkbookIsUpdatedInMemoryOnly)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Old.xlsx"));
+    SetCells(file, {QStringLiteral("Project|C10|1.4.4.18")});
+    const QByteArray before = Md5Of(file);
+    const QStringList folder = FolderContent();
+
+    const TRun check = RunCli({QStringLiteral("check"), file});
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_TRUE(check.Out.contains(QLatin1String("Project: warning: ")) && check.Out.contains(QLatin1String("1.4.4.18")))
+        << check.Out.toStdString();
+    const TRun update = RunCli({QStringLiteral("checksum"), QStringLiteral("--update"), file});
+    EXPECT_EQ(update.ExitCode, 2);
+    EXPECT_TRUE(update.Err.contains(QLatin1String("only under a new name"))) << update.Err.toStdString();
+
+    EXPECT_EQ(Md5Of(file), before);
+    EXPECT_EQ(FolderContent(), folder);
+}
+
 // A wrong command line says what is wrong and how to call the program.
 TEST_F(CliTest, AWrongCommandLineShowsTheUsage)
 {
