@@ -8,7 +8,8 @@ functions, 300 rows in every other table) in a temporary folder, then runs,
 side by side and alternating, RUNS times (default 7) each:
   - `CLI check FILE` as a process (the whole process: start, open, checks), and
   - openpyxl.load_workbook(FILE) in a fresh python (the load alone, the
-    interpreter's start not counted).
+    interpreter's start and the import not counted; the whole python
+    process is shown as well).
 Prints the medians of wall time and of processor time (user + system) and
 their ratios; on a machine busy with other work the wall times of a short
 process suffer most, the processor times show the work itself. Exits 1 when
@@ -42,7 +43,7 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, "make_large_project.py"), example, project], check=True)
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
-        check, check_cpu, load, load_cpu = [], [], [], []
+        check, check_cpu, load, load_cpu, load_process = [], [], [], [], []
         for _ in range(runs):
             start, cpu = time.perf_counter(), child_cpu()
             done = subprocess.run([cli, "check", project], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -50,7 +51,9 @@ def main():
             check_cpu.append(child_cpu() - cpu)
             if done.returncode == 2:
                 sys.exit("kalvora-cli could not open the project: " + done.stderr.decode())
+            start = time.perf_counter()
             out = subprocess.run([sys.executable, "-c", LOAD, project], check=True, capture_output=True, text=True)
+            load_process.append(time.perf_counter() - start)
             wall, cpu = out.stdout.split()
             load.append(float(wall))
             load_cpu.append(float(cpu))
@@ -61,6 +64,8 @@ def main():
         print("openpyxl load_workbook  %9.3f s  %9.3f s" % (med(load), med(load_cpu)))
         print("ratio check/load        %9.3f    %9.3f    (goal: below 0.200)"
               % (med(check) / med(load), med(check_cpu) / med(load_cpu)))
+        print("python process: start, import openpyxl, load: wall median %.3f s, ratio check/process %.3f"
+              % (med(load_process), med(check) / med(load_process)))
         print("wall runs check: %s" % " ".join("%.3f" % t for t in check))
         print("wall runs load:  %s" % " ".join("%.3f" % t for t in load))
         sys.exit(0 if med(check) < med(load) / 5 else 1)
