@@ -73,16 +73,17 @@ public:
     virtual void TableOpening(TFormKALVORATableAbs *aTable) { (void)aTable; }
     // Every table has read its sheet; the checksum is verified next.
     virtual void TablesOpened() {}
-    // The checksum was verified, the marker files are created, the history runs.
+    // The checksum was verified, the marker files are created, the history
+    // runs (each as the options ask).
     virtual void Opened() {}
 };
 
 // How a project is opened, for the program and for the command line alike:
 // file set-up, project settings, workbook, table windows, every table reads
 // its sheet (older workbooks are brought up to date in memory), checksum
-// verification, lock and owner files (only with aTakeOwnership and not in
-// read-only mode), changed marks and history. Raises what the steps raise;
-// the caller closes a half-opened project.
+// verification, lock and owner files (with TakeOwnership, outside read-only
+// mode), changed marks and history. Raises what the steps raise; the caller
+// closes a half-opened project.
 struct TKVProjectOpenOptions {
     bool TakeOwnership = true;   // create the lock and owner files
     bool MayWriteSettings = true; // create a missing project settings file
