@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/engineering/KVFormalFindings.h"
 #include "src/engineering/ModuleSignals.h"
 #include "src/table/FMaster.h"
 
@@ -130,6 +131,10 @@ public:
 
     // ----- Formal checks (FIOListChecks.cpp) -----
     void btnIOListFormalChecksClick();
+    // The same checks without any box: marks the cells, hands every finding
+    // to aSink and the summary lines (one per check, on or off) to
+    // aSummary. False when the sink ended the run.
+    bool RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary);
 
     // ----- Saving the list (FIOListExport.cpp) -----
     // Asks for a file and writes the visible rows into it.

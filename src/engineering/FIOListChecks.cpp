@@ -14,7 +14,7 @@
 
 namespace {
 
-// Ends a run when the user chose Abort.
+// Ends a run when the sink stops it (the user chose Abort).
 struct TCheckAborted {};
 
 } // namespace
@@ -22,6 +22,25 @@ struct TCheckAborted {};
 void TfrmIOList::btnIOListFormalChecksClick()
 {
     FAskForFormalCheckAnswerAllState = false;
+    bool findings = false;
+    auto ask = [this, &findings](const TKVFormalFinding &aFinding) {
+        findings = true;
+        MyGridGotoCell(aFinding.Col, aFinding.Row);
+        return FAskForFormalCheckAnswerAllState || !AskAbortFormalCheck(aFinding.Text);
+    };
+    QString summary;
+    if (!RunFormalChecks(ask, summary)) {
+        gShowInfo(gLoadMessage(7, 50000), this);
+        return;
+    }
+    if (findings)
+        gShowWarning(gLoadMessage(5208, 30000, {summary}), this);
+    else
+        gShowInfo(gLoadMessage(5206, 30000, {summary}), this);
+}
+
+bool TfrmIOList::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary)
+{
     DoExpandAllNodes(evSilent);
     // Findings of an earlier run go first.
     for (int r = FRowTitle; r <= FRowLastX; ++r)
@@ -35,21 +54,15 @@ void TfrmIOList::btnIOListFormalChecksClick()
         if ((IsInInputSection(r) || IsInOutputSection(r)) && IsIORow(r) && IsRowActive(r))
             rows.push_back(r);
 
-    bool findings = false;
     auto report = [&](int aCol, int aRow, int aMessage, const QString &aIdentifier) {
-        findings = true;
         SetCellColor(aCol, aRow, clLightRed);
-        MyGridGotoCell(aCol, aRow);
-        if (FAskForFormalCheckAnswerAllState)
-            return;
-        if (AskAbortFormalCheck(gLoadMessage(aMessage, 30000) + QLatin1Char(' ') + aIdentifier))
+        if (!aSink({aCol, aRow, aMessage, gLoadMessage(aMessage, 30000) + QLatin1Char(' ') + aIdentifier}))
             throw TCheckAborted();
     };
     auto cell = [this](int aCol, int aRow) { return GetCell(aCol, aRow).trimmed(); };
 
-    QString summary;
-    auto line = [&summary](int aTitle, bool aOn) {
-        summary += QStringLiteral("\n") + gLoadMessage(aTitle, 30000) + gLoadMessage(aOn ? 7408 : 7409, 30000);
+    auto line = [&aSummary](int aTitle, bool aOn) {
+        aSummary += QStringLiteral("\n") + gLoadMessage(aTitle, 30000) + gLoadMessage(aOn ? 7408 : 7409, 30000);
     };
     const TKVIniMgr &ini = gKVIniMgr();
     try {
@@ -101,11 +114,7 @@ void TfrmIOList::btnIOListFormalChecksClick()
         }
         line(5216, ini.Check_IO_VariablesWithDataType());
     } catch (const TCheckAborted &) {
-        gShowInfo(gLoadMessage(7, 50000), this);
-        return;
+        return false;
     }
-    if (findings)
-        gShowWarning(gLoadMessage(5208, 30000, {summary}), this);
-    else
-        gShowInfo(gLoadMessage(5206, 30000, {summary}), this);
+    return true;
 }

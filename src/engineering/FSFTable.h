@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/engineering/KVFormalFindings.h"
 #include "src/table/FMaster.h"
 
 #include <QStringList>
@@ -95,6 +96,10 @@ public:
     // ----- Formal checks -----
     // The five checks switched in the project settings; false when aborted.
     bool DoFormalChecks();
+    // The same checks without any box: marks the cells, hands every finding
+    // to aSink and the summary lines (one per check, on or off) to
+    // aSummary. False when the sink ended the run.
+    bool RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary);
 
     // ----- For the cause and effect matrix -----
     // Parallel lists over the active SF rows in table order, trimmed. A

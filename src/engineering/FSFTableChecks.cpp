@@ -15,7 +15,7 @@
 
 namespace {
 
-// Ends the whole run when the user aborts at a finding.
+// Ends the whole run when the sink stops it at a finding.
 struct TFormalCheckAborted {};
 
 bool IsOffCode(const QString &aValue) { return aValue == QLatin1String("A") || aValue == QLatin1String("ZA"); }
@@ -26,6 +26,27 @@ bool IsOnCode(const QString &aValue) { return aValue == QLatin1String("E") || aV
 bool TfrmSFTable::DoFormalChecks()
 {
     FAskForFormalCheckAnswerAllState = false;
+    bool anyFinding = false;
+    auto ask = [this, &anyFinding](const TKVFormalFinding &aFinding) {
+        anyFinding = true;
+        return FAskForFormalCheckAnswerAllState || !AskAbortFormalCheck(aFinding.Text);
+    };
+    QString summary;
+    const bool completed = RunFormalChecks(ask, summary);
+    GridView()->viewport()->update();
+    if (!completed) {
+        gShowInfo(gLoadMessage(7, 50000), this);
+        return false;
+    }
+    if (anyFinding)
+        gShowWarning(gLoadMessage(2414, 30000, {summary}), this);
+    else
+        gShowInfo(gLoadMessage(2410, 30000, {summary}), this);
+    return true;
+}
+
+bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary)
+{
     DoExpandAllNodes(evSilent);
     const int cols = MyGridAllColCount() - FNrHiddenStartCols;
     for (int r = FRowTitle; r <= FRowLastX; ++r)
@@ -33,13 +54,9 @@ bool TfrmSFTable::DoFormalChecks()
             if (GetCellColor(c, r) == clLightRed)
                 ResetCellMark(c, r);
 
-    bool anyFinding = false;
-    auto finding = [this, &anyFinding](int aCol, int aRow, const QString &aMessage) {
+    auto finding = [this, &aSink](int aCol, int aRow, int aMessage, const TKVArgs &aArgs) {
         SetCellColor(aCol, aRow, clLightRed);
-        anyFinding = true;
-        if (FAskForFormalCheckAnswerAllState)
-            return;
-        if (AskAbortFormalCheck(aMessage))
+        if (!aSink({aCol, aRow, aMessage, gLoadMessage(aMessage, 30000, aArgs)}))
             throw TFormalCheckAborted{};
     };
     std::vector<int> rows;
@@ -71,10 +88,10 @@ bool TfrmSFTable::DoFormalChecks()
                          on = on || IsOnCode(v);
                      }
                      if (off && on)
-                         finding(c, FRowTitle, gLoadMessage(2403, 30000, {title(c), QString::number(prio)}));
+                         finding(c, FRowTitle, 2403, {title(c), QString::number(prio)});
                  }
                  if (!used)
-                     finding(c, FRowTitle, gLoadMessage(2404, 30000, {title(c)}));
+                     finding(c, FRowTitle, 2404, {title(c)});
              }
          }},
         // 2. A Q column holds "Q" or nothing, and "Q" somewhere.
@@ -92,11 +109,11 @@ bool TfrmSFTable::DoFormalChecks()
                      } else if (v.isEmpty()) {
                          SetCellColor(c, r, clNone);
                      } else {
-                         finding(c, r, gLoadMessage(2413, 30000, {title(c)}));
+                         finding(c, r, 2413, {title(c)});
                      }
                  }
                  if (!anyQ)
-                     finding(c, FRowTitle, gLoadMessage(2412, 30000, {title(c)}));
+                     finding(c, FRowTitle, 2412, {title(c)});
              }
          }},
         // 3. A Q column does not mix "Q" with other values.
@@ -112,7 +129,7 @@ bool TfrmSFTable::DoFormalChecks()
                      other = other || (!v.isEmpty() && v != QLatin1String("Q"));
                  }
                  if (anyQ && other)
-                     finding(c, FRowTitle, gLoadMessage(2405, 30000, {title(c)}));
+                     finding(c, FRowTitle, 2405, {title(c)});
              }
          }},
         // 4. Exactly one kind of reset per SF.
@@ -128,14 +145,14 @@ bool TfrmSFTable::DoFormalChecks()
                      button = IsColQ(c) && value(c, r) == QLatin1String("Q");
                  if (self && none) {
                      SetCellColor(FColSelfQuit, r, clLightRed);
-                     finding(FColNoQuit, r, gLoadMessage(2406, 30000, {nr(r)}));
+                     finding(FColNoQuit, r, 2406, {nr(r)});
                  }
                  if (button && none)
-                     finding(FColNoQuit, r, gLoadMessage(2406, 30000, {nr(r)}));
+                     finding(FColNoQuit, r, 2406, {nr(r)});
                  if (button && self)
-                     finding(FColSelfQuit, r, gLoadMessage(2406, 30000, {nr(r)}));
+                     finding(FColSelfQuit, r, 2406, {nr(r)});
                  if (!self && !none && !button)
-                     finding(FColNr, r, gLoadMessage(2407, 30000, {nr(r)}));
+                     finding(FColNr, r, 2407, {nr(r)});
              }
          }},
         // 5. Every SF complete, controlling equipment, and numbered once.
@@ -150,39 +167,31 @@ bool TfrmSFTable::DoFormalChecks()
                                FColPLr})
                      complete = complete && !value(c, r).isEmpty();
                  if (!complete)
-                     finding(FColNr, r, gLoadMessage(2408, 30000, {nr(r)}));
+                     finding(FColNr, r, 2408, {nr(r)});
                  if (FColFirstBM > 0) {
                      bool controls = false;
                      for (int c = FColFirstBM; c <= FColLastBM && !controls; ++c)
                          controls = IsColBM(c) && !value(c, r).isEmpty();
                      if (!controls)
-                         finding(FColNr, r, gLoadMessage(2415, 30000, {nr(r)}));
+                         finding(FColNr, r, 2415, {nr(r)});
                  }
                  for (int other : rowsOfNr.value(nr(r)))
                      if (other != r)
-                         finding(FColNr, r, gLoadMessage(2409, 30000, {nr(other), nr(r)}));
+                         finding(FColNr, r, 2409, {nr(other), nr(r)});
              }
          }},
     };
     const int titles[] = {2444, 2445, 2446, 2447, 2448};
 
-    QString summary;
     try {
         for (int i = 0; i < 5; ++i) {
             const auto &[on, check] = checks[i];
-            summary += QLatin1Char('\n') + gLoadMessage(titles[i], 30000) + gLoadMessage(on ? 7408 : 7409, 30000);
+            aSummary += QLatin1Char('\n') + gLoadMessage(titles[i], 30000) + gLoadMessage(on ? 7408 : 7409, 30000);
             if (on)
                 check();
         }
     } catch (const TFormalCheckAborted &) {
-        GridView()->viewport()->update();
-        gShowInfo(gLoadMessage(7, 50000), this);
         return false;
     }
-    GridView()->viewport()->update();
-    if (anyFinding)
-        gShowWarning(gLoadMessage(2414, 30000, {summary}), this);
-    else
-        gShowInfo(gLoadMessage(2410, 30000, {summary}), this);
     return true;
 }

@@ -206,8 +206,18 @@ void TKVProject::RequestProjectCloseAfterError(const QString &aMessage)
     QMetaObject::invokeMethod(this, [this] { DoFatalProjectClose(); }, Qt::QueuedConnection);
 }
 
+QString TKVProject::WithdrawFatalProjectClose()
+{
+    const QString message = FFatalProjectClosePending ? FFatalProjectErrorMessage : QString();
+    FFatalProjectClosePending = false;
+    FFatalProjectErrorMessage.clear();
+    return message;
+}
+
 void TKVProject::DoFatalProjectClose()
 {
+    if (!FFatalProjectClosePending)
+        return; // withdrawn
     const QString text = FFatalProjectErrorMessage.isEmpty()
                              ? QString()
                              : FFatalProjectErrorMessage + QStringLiteral("\r\n\r\n");

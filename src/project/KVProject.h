@@ -114,6 +114,10 @@ public:
     // shown in one error box.
     void RequestProjectCloseAfterError(const QString &aMessage);
     bool FatalProjectClosePending() const { return FFatalProjectClosePending; }
+    // For a host that reports such an error instead of closing the project
+    // (the command-line checker): withdraws the pending close and returns
+    // its message ("" when none was pending).
+    QString WithdrawFatalProjectClose();
     // Forgets the open project: deletes the lock and owner files, resets
     // everything but the chosen phase, and starts an empty workbook. Raises
     // EKVError naming the files that could not be deleted.

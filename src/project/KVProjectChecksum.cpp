@@ -150,6 +150,15 @@ void TKVProjectSheetFields::SetFileName(const QString &aPath)
         FTable->SetCell(FTable->FColText, FRowFileName, aPath);
 }
 
+bool TKVProjectSheetFields::ChecksumCell(int &aCol, int &aRow) const
+{
+    if (!Exists())
+        return false;
+    aCol = FTable->FColText;
+    aRow = FRowChecksum;
+    return true;
+}
+
 // ----- Verification and renewal --------------------------------------------------
 
 TKVChecksumCheck gCompareChecksum(const QString &aStored, const QString &aTableCrcText, const QString &aPersonsCrcText)
@@ -226,6 +235,16 @@ void gVerifyProjectChecksum()
         gShowWarning(gLoadMessage(70, 30000));
     if (!check.TablesMatch)
         gShowWarning(gLoadMessage(46, 30000, {gProjectFileName()}));
+}
+
+QString gComputeProjectChecksum()
+{
+    TKVProjectSheetFields fields(gProject().ProjectTable());
+    if (!fields.Exists())
+        return QString();
+    const TStreams s = MakeStreams(fields);
+    fields.SetChecksumNoChange(s.Stored);
+    return gProjectChecksum(s.TableCrc, s.PersonsCrc, gProject().State().PasswordPrompt);
 }
 
 bool gRenewProjectChecksum()

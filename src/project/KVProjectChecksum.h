@@ -48,6 +48,9 @@ public:
     void SetChecksumNoChange(const QString &aText);
     // P2 := path as a normal change (marks the sheet changed when different).
     void SetFileName(const QString &aPath);
+    // The cell of the stored checksum (virtual column and row of the project
+    // table); false without the field.
+    bool ChecksumCell(int &aCol, int &aRow) const;
 
 private:
     QString Get(int aRow) const;
@@ -71,6 +74,10 @@ TKVChecksumCheck gCompareChecksum(const QString &aStored, const QString &aTableC
 // Without a project sheet, or with an empty checksum (a workbook no save has
 // sealed yet: the template, the example), there is nothing to verify.
 void gVerifyProjectChecksum();
+// The checksum of the open project as a save would store it now (fields
+// blanked as above, the project's password prompt flag); "" without a
+// project sheet. Nothing is stored.
+QString gComputeProjectChecksum();
 // At save: computes the checksum with the current password prompt flag and
 // stores it in P5 without change mark; P2 and P4 are written back unchanged.
 // Returns false when the project has no project sheet.

@@ -163,11 +163,13 @@ QString gCreateLockAndOwnerFiles()
     return QString();
 }
 
-void gReadProjectSettings()
+void gReadProjectSettings(bool aMayWrite)
 {
     TKVIniMgr &ini = gKVIniMgr();
     if (ini.GetIsIniFileExists()) {
         ini.ReadKVIniFile();
+    } else if (!aMayWrite) {
+        ini.ReadKVIniFile(); // the defaults
     } else if (gCfgMgr().AutoCreateKVIniFile) {
         ini.ReadKVIniFile(); // the defaults
         ini.WriteKVIniFile();
@@ -199,11 +201,13 @@ void gCreateTableWindows(QObject *aSender)
     }
 }
 
-void gOpenTables(QObject *aSender)
+void gOpenTables(QObject *aSender, TKVProjectOpenHost *aHost)
 {
     TKVProject &project = gProject();
     const bool resetColors = gCfgMgr().ResetFixedCellColorOnLoad;
     auto open = [&](TFormKALVORATableAbs *aTable) {
+        if (aHost)
+            aHost->TableOpening(aTable);
         aTable->ClearForm();
         aTable->OpenTable(aSender);
         if (resetColors)
@@ -220,6 +224,43 @@ void gOpenTables(QObject *aSender)
     for (TFormKALVORATableAbs *t : {project.PersonsTable(), project.DocumentsTable()})
         if (t)
             open(t);
+}
+
+void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost &aHost,
+                      const TKVProjectOpenOptions &aOptions)
+{
+    TKVProject &project = gProject();
+    gFileSetup(aFile);
+    aHost.FileSetUp();
+    gReadProjectSettings(aOptions.MayWriteSettings);
+    aHost.SettingsRead();
+
+    project.OpenWorkbook(aFile);
+    project.Workbook().SetActiveSheet(1);
+
+    gCreateTableWindows(aSender);
+    // Nobody is logged in to a project just opened: read mode.
+    project.State().CurrentRole = cRoleNumberReadOnly;
+    project.State().RoleMask = cRoleMaskReadOnly;
+    aHost.TableWindowsCreated();
+    gOpenTables(aSender, &aHost);
+    aHost.TablesOpened();
+    gVerifyProjectChecksum();
+
+    if (aOptions.TakeOwnership && !project.State().ReadOnlyMode) {
+        const QString failed = gCreateLockAndOwnerFiles();
+        if (!failed.isEmpty())
+            project.RequestProjectCloseAfterError(gLoadMessage(7411, 30000, {QDir::toNativeSeparators(failed)}));
+    }
+    gResetChangedMarksAfterOpen();
+    if (aOptions.StartHistory) {
+        TProjectHistoryController &history = project.History();
+        history.Stop();
+        for (TFormKALVORATableAbs *t : project.Tables())
+            history.AddTable(t);
+        history.Start();
+    }
+    aHost.Opened();
 }
 
 void gResetChangedMarksAfterOpen()

@@ -3,6 +3,8 @@
 #include <QString>
 
 class QObject;
+class TFormKALVORATableAbs;
+class TKVProjectOpenHost;
 
 // The life of the open project's file (gProject()): the names derived from
 // it, read-only mode, the lock and owner files, the table windows created on
@@ -33,8 +35,10 @@ void gFileSetup(const QString &aProjectFile);
 QString gCreateLockAndOwnerFiles();
 
 // Reads the project settings file; a missing one is created with defaults
-// (option AutoCreateKVIniFile) or reported with warning 60.
-void gReadProjectSettings();
+// (option AutoCreateKVIniFile) or reported with warning 60. A reader that
+// must leave the folder untouched (aMayWrite false) takes the defaults of a
+// missing file silently.
+void gReadProjectSettings(bool aMayWrite = true);
 
 // Creates the window of every table whose window class is registered: the
 // tab tables on their pages in tab order, persons and documents standing
@@ -44,7 +48,7 @@ void gCreateTableWindows(QObject *aSender);
 // Every table reads its sheet: a page's caption becomes the table's worksheet
 // name; with ResetFixedCellColorOnLoad the fixed cells get their standard
 // colours back. Then persons and documents.
-void gOpenTables(QObject *aSender);
+void gOpenTables(QObject *aSender, TKVProjectOpenHost *aHost = nullptr);
 
 // After the tables were read: clears every changed mark unless a table was
 // brought up to date while loading.
@@ -52,6 +56,41 @@ void gResetChangedMarksAfterOpen();
 
 // True when any table of the project has its changed mark.
 bool gIsAnyGridChanged();
+
+// Whoever shows the project takes part in opening it through these steps;
+// each is called once, in this order, and does nothing by default.
+class TKVProjectOpenHost {
+public:
+    virtual ~TKVProjectOpenHost() = default;
+    // P and the derived names are set, read-only mode is decided.
+    virtual void FileSetUp() {}
+    // The project settings file was read (the module library is read here:
+    // it belongs to the engineering tables).
+    virtual void SettingsRead() {}
+    // The table windows exist; none has read its sheet yet.
+    virtual void TableWindowsCreated() {}
+    // aTable is about to read its sheet (every table, in opening order).
+    virtual void TableOpening(TFormKALVORATableAbs *aTable) { (void)aTable; }
+    // Every table has read its sheet; the checksum is verified next.
+    virtual void TablesOpened() {}
+    // The checksum was verified, the marker files are created, the history
+    // runs (each as the options ask).
+    virtual void Opened() {}
+};
+
+// How a project is opened, for the program and for the command line alike:
+// file set-up, project settings, workbook, table windows, every table reads
+// its sheet (older workbooks are brought up to date in memory), checksum
+// verification, lock and owner files (with TakeOwnership, outside read-only
+// mode), changed marks and history. Raises what the steps raise; the caller
+// closes a half-opened project.
+struct TKVProjectOpenOptions {
+    bool TakeOwnership = true;   // create the lock and owner files
+    bool MayWriteSettings = true; // create a missing project settings file
+    bool StartHistory = true;    // undo and redo over the tables (nothing to undo for a reader)
+};
+void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost &aHost,
+                      const TKVProjectOpenOptions &aOptions = {});
 
 // Saves all tables into P (the set-file-name flag writes P into the project
 // sheet first) and then the project settings file. The new workbook goes to

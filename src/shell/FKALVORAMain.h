@@ -121,15 +121,14 @@ private:
     void ConnectProject();
     void ConnectRolesAndPhases();
     void ConnectFileCommands();
-    // The open sequence after the workbook is read: table windows, tables,
-    // checksum, marker files, changed marks, history.
-    void CreateSubForms();
-    void OpenTablesAndGUI();
+    // The window's part of the open sequence (gOpenProjectFile) once every
+    // table has read its sheet: phase tabs, command states, first page.
+    class TOpenHost;
+    void ShowOpenedTables();
     void FreeAndNilAllSubForms();
     // Runs the open sequence for the Open and recent-file commands: an error
     // other than a silent abort closes the project without saving.
     void OpenProjectFromCommand(const QString &aFile);
-    void StartHistoryOfOpenProject();
     // The active table shows its edit indication afresh, without an editor.
     void RefreshActiveTable();
     // The project was discarded: back to the start page with no project.

@@ -152,6 +152,31 @@ void TfrmKALVORAMain::OpenProjectFromCommand(const QString &aFile)
     update();
 }
 
+// The main window's part in the project's open sequence: caption, status
+// panels, command states, role commands, tabs and phase.
+class TfrmKALVORAMain::TOpenHost : public TKVProjectOpenHost {
+public:
+    explicit TOpenHost(TfrmKALVORAMain &aMain) : FMain(aMain) {}
+    void FileSetUp() override { FMain.SetCaptionandPanels(); }
+    void SettingsRead() override
+    {
+        FMain.ApplyKVIniPropertiesToGUI();
+        FMain.ReadFBIniFile();
+        FMain.EnableControls(ectrlsOpened);
+    }
+    void TableWindowsCreated() override
+    {
+        FMain.CheckUserRole(&FMain, gProject().State().CurrentRole);
+        FMain.SetRolesOfUserInGUI(&FMain);
+        FMain.EnableControls(ectrlsOpened);
+    }
+    void TablesOpened() override { FMain.ShowOpenedTables(); }
+    void Opened() override { FMain.UpdateUndoRedoState(); }
+
+private:
+    TfrmKALVORAMain &FMain;
+};
+
 void TfrmKALVORAMain::FileOpen(const QString &aFile)
 {
     TKVProject &project = gProject();
@@ -164,48 +189,16 @@ void TfrmKALVORAMain::FileOpen(const QString &aFile)
         SaveFormState();
     TWaitCursor wait;
 
-    gFileSetup(aFile);
-    SetCaptionandPanels();
-    gReadProjectSettings();
-    ApplyKVIniPropertiesToGUI();
-    ReadFBIniFile();
-    EnableControls(ectrlsOpened);
-
-    project.OpenWorkbook(aFile);
-    project.Workbook().SetActiveSheet(1);
-
-    CreateSubForms();
-    OpenTablesAndGUI();
-    gVerifyProjectChecksum();
-
-    if (!project.State().ReadOnlyMode) {
-        const QString failed = gCreateLockAndOwnerFiles();
-        if (!failed.isEmpty())
-            project.RequestProjectCloseAfterError(gLoadMessage(7411, 30000, {Shown(failed)}));
-    }
-    gResetChangedMarksAfterOpen();
-    StartHistoryOfOpenProject();
+    TOpenHost host(*this);
+    gOpenProjectFile(aFile, this, host);
     ResetGridChangedInGUI();
     SetCaptionandPanels();
 }
 
-void TfrmKALVORAMain::CreateSubForms()
+void TfrmKALVORAMain::ShowOpenedTables()
 {
-    TKVProjectState &state = gProject().State();
-    gCreateTableWindows(this);
-    state.CurrentRole = cRoleNumberReadOnly;
-    state.RoleMask = cRoleMaskReadOnly;
-    CheckUserRole(this, state.CurrentRole);
-    SetRolesOfUserInGUI(this);
-    EnableControls(ectrlsOpened);
-}
-
-void TfrmKALVORAMain::OpenTablesAndGUI()
-{
-    TKVProject &project = gProject();
-    gOpenTables(this);
     // The tabs of the tables that belong to the chosen phase.
-    SetPhase(this, project.State().CurrentPhase);
+    SetPhase(this, gProject().State().CurrentPhase);
     ResetGridChangedInGUI();
     EnableControls(ectrlsTablesOpened);
     ShowAllFormsInPageControl();
@@ -213,16 +206,6 @@ void TfrmKALVORAMain::OpenTablesAndGUI()
         FPageControl->setCurrentIndex(0);
     else
         TabChanged(0);
-}
-
-void TfrmKALVORAMain::StartHistoryOfOpenProject()
-{
-    TProjectHistoryController &history = gProject().History();
-    history.Stop();
-    for (TFormKALVORATableAbs *t : gProject().Tables())
-        history.AddTable(t);
-    history.Start();
-    UpdateUndoRedoState();
 }
 
 void TfrmKALVORAMain::FreeAndNilAllSubForms()

@@ -1,0 +1,273 @@
+// kalvora-cli started as a process on copies of the shipped workbooks, some
+// changed with openpyxl the way a colleague's spreadsheet program would.
+#include "tests/support/KVPython.h"
+#include "tests/support/KVTestEnv.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QString Out, Err;
+};
+
+TRun RunCli(const QStringList &aArgs)
+{
+    QProcess p;
+    // The program must need no display of its own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(kvtest::InstalledProgramDir() + QStringLiteral("kalvora-cli"), aArgs);
+    TRun run;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "kalvora-cli did not finish: " << p.readAllStandardError().toStdString();
+        return run;
+    }
+    run.ExitCode = p.exitCode();
+    run.Out = QString::fromUtf8(p.readAllStandardOutput());
+    run.Err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+QByteArray Md5Of(const QString &aFile)
+{
+    QFile f(aFile);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << aFile.toStdString();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex();
+}
+
+// Sets cells of a workbook with openpyxl: each argument "sheet|cell|value".
+void SetCells(const QString &aFile, const QStringList &aCells)
+{
+    kvtest::RunPythonWithOpenpyxl(QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for spec in sys.argv[2:]:
+    sheet, cell, value = spec.split('|', 2)
+    wb[sheet][cell] = value
+wb.save(sys.argv[1])
+)"),
+                                  QStringList{aFile} + aCells);
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    // A shipped workbook copied alone into the test's project folder.
+    QString Copy(const QString &aShipped, const QString &aName = QString())
+    {
+        const QString target = FDir.filePath(aName.isEmpty() ? aShipped : aName);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(kvtest::InstalledProgramDir() + aShipped, target)) << aShipped.toStdString();
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+    QStringList FolderContent() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    QTemporaryDir FDir;
+};
+
+// The shipped workbooks are clean: nothing but notes, exit status 0, and the
+// check leaves the folder as it found it (no settings file, no lock file,
+// the workbook byte for byte).
+TEST_F(CliTest, ShippedWorkbooksCheckCleanAndStayUntouched)
+{
+    for (const char *shipped : {"KALVORA_Vorlage.xlsx", "KALVORA_Template.xlsx", "KALVORA_Beispiel.xlsx",
+                                "KALVORA_Example.xlsx"}) {
+        SCOPED_TRACE(shipped);
+        const QString file = Copy(QString::fromLatin1(shipped));
+        const QByteArray before = Md5Of(file);
+        const QStringList folder = FolderContent();
+        for (const QStringList &options : {QStringList{}, QStringList{QStringLiteral("--json")}}) {
+            const TRun run = RunCli(QStringList{QStringLiteral("check")} + options + QStringList{file});
+            EXPECT_EQ(run.ExitCode, 0) << run.Out.toStdString() << run.Err.toStdString();
+            EXPECT_FALSE(run.Out.contains(QLatin1String(": warning:")) || run.Out.contains(QLatin1String(": error:")))
+                << run.Out.toStdString();
+        }
+        EXPECT_EQ(Md5Of(file), before);
+        EXPECT_EQ(FolderContent(), folder);
+        QFile::remove(file);
+    }
+}
+
+// A sealed project changed outside the program in one cell: the check
+// names the checksum, at the project sheet's checksum cell, with status 1.
+TEST_F(CliTest, ACellChangedOutsideGivesTheChecksumFinding)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    const TRun sealed = RunCli({QStringLiteral("checksum"), QStringLiteral("--update"), file});
+    ASSERT_EQ(sealed.ExitCode, 0) << sealed.Err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(FDir.filePath(QStringLiteral("Press.$xlsx.backup"))));
+    EXPECT_FALSE(QFileInfo::exists(FDir.filePath(QStringLiteral("Press.$xlsx.open"))));
+    EXPECT_FALSE(QFileInfo::exists(FDir.filePath(QStringLiteral("~$Press.xlsx"))));
+    const TRun clean = RunCli({QStringLiteral("check"), file});
+    EXPECT_EQ(clean.ExitCode, 0) << clean.Out.toStdString();
+    const TRun same = RunCli({QStringLiteral("checksum"), file});
+    EXPECT_EQ(same.ExitCode, 0) << same.Out.toStdString();
+
+    SetCells(file, {QStringLiteral("A3 Measures|B8|Changed outside the program")});
+    const TRun run = RunCli({QStringLiteral("check"), QStringLiteral("--json"), file});
+    EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(run.Out.toUtf8()).object();
+    QStringList warnings;
+    for (const QJsonValue &v : doc.value(QStringLiteral("findings")).toArray())
+        if (v.toObject().value(QStringLiteral("severity")).toString() == QLatin1String("warning"))
+            warnings << v.toObject().value(QStringLiteral("reference")).toString() + QLatin1Char(' ') +
+                            v.toObject().value(QStringLiteral("text")).toString();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(QLatin1String("Project!C"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("checksum"))) << warnings[0].toStdString();
+    const TRun differ = RunCli({QStringLiteral("checksum"), file});
+    EXPECT_EQ(differ.ExitCode, 1) << differ.Out.toStdString();
+}
+
+// Two rows "SF3" and an IO symbol used twice: both findings with their
+// cells, as lines and as a JSON document, in English and German.
+TEST_F(CliTest, DuplicatesAreListedWithTheirCells)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    SetCells(file, {QStringLiteral("A1 Safety functions|A13|SF3"), QStringLiteral("A2.4 IO list|C9|S1_NotHalt")});
+
+    const TRun json = RunCli({QStringLiteral("check"), QStringLiteral("--json"), file});
+    EXPECT_EQ(json.ExitCode, 1) << json.Err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.Out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.Out.toStdString();
+    // The doubled number is what would close the project in the program: an
+    // error of the table; the formal checks then name both rows.
+    QStringList found;
+    for (const QJsonValue &v : doc.object().value(QStringLiteral("findings")).toArray()) {
+        const QJsonObject f = v.toObject();
+        if (f.value(QStringLiteral("severity")).toString() != QLatin1String("note"))
+            found << QStringLiteral("%1 %2 %3")
+                         .arg(f.value(QStringLiteral("severity")).toString(),
+                              f.value(QStringLiteral("reference")).toString())
+                         .arg(f.value(QStringLiteral("message")).toInt());
+    }
+    EXPECT_EQ(found, QStringList({QStringLiteral("error A1 Safety functions 0"),
+                                  QStringLiteral("warning A1 Safety functions!A12 2409"),
+                                  QStringLiteral("warning A1 Safety functions!A13 2409"),
+                                  QStringLiteral("warning A2.4 IO list!C9 5203")}));
+    EXPECT_TRUE(doc.object().value(QStringLiteral("opened")).toBool());
+
+    // Reading the checksum opens the project as the program does: the
+    // doubled number ends it, with the reason.
+    const TRun checksum = RunCli({QStringLiteral("checksum"), file});
+    EXPECT_EQ(checksum.ExitCode, 2);
+    EXPECT_TRUE(checksum.Err.contains(QLatin1String("\"SF3\""))) << checksum.Err.toStdString();
+
+    const struct {
+        const char *Lang, *Warning, *Duplicate;
+    } cases[] = {{"en", ": warning: ", "Duplicate entry: I1"}, {"de", ": Warnung: ", "Doppelter Eintrag: I1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Lang);
+        const TRun text = RunCli({QStringLiteral("--lang"), QString::fromLatin1(c.Lang), QStringLiteral("check"), file});
+        EXPECT_EQ(text.ExitCode, 1);
+        const QStringList lines = text.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        auto line = [&](const QString &aPrefix) {
+            for (const QString &l : lines)
+                if (l.startsWith(aPrefix + QString::fromUtf8(c.Warning)))
+                    return l;
+            return QString();
+        };
+        EXPECT_TRUE(line(QStringLiteral("A1 Safety functions!A13")).contains(QLatin1String("SF3")))
+            << text.Out.toStdString();
+        EXPECT_TRUE(line(QStringLiteral("A2.4 IO list!C9")).contains(QString::fromUtf8(c.Duplicate)))
+            << text.Out.toStdString();
+    }
+}
+
+// Files that are no project: status 2 and the reason on standard error.
+TEST_F(CliTest, AFileThatCannotBeOpenedGivesStatusTwoAndTheReason)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Cut.xlsx"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.resize(f.size() / 2);
+    }
+    const QString missing = FDir.filePath(QStringLiteral("Missing.xlsx"));
+    for (const QString &f : {file, missing}) {
+        for (const QString &command : {QStringLiteral("check"), QStringLiteral("checksum")}) {
+            SCOPED_TRACE((command + QLatin1Char(' ') + f).toStdString());
+            const TRun run = RunCli({command, f});
+            EXPECT_EQ(run.ExitCode, 2);
+            EXPECT_TRUE(run.Err.contains(QDir::toNativeSeparators(f))) << run.Err.toStdString();
+            EXPECT_TRUE(run.Err.contains(f == file ? QStringLiteral("cannot be opened") : QStringLiteral("does not exist")))
+                << run.Err.toStdString();
+        }
+    }
+}
+
+// While a lock or owner file says the project is open elsewhere, the
+// checksum is not renewed and the file stays as it is.
+TEST_F(CliTest, ChecksumUpdateRefusesAProjectOpenElsewhere)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    const QByteArray before = Md5Of(file);
+    for (const char *marker : {"Press.$xlsx.open", "~$Press.xlsx"}) {
+        SCOPED_TRACE(marker);
+        QFile m(FDir.filePath(QString::fromLatin1(marker)));
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.close();
+        const TRun run = RunCli({QStringLiteral("checksum"), QStringLiteral("--update"), file});
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_TRUE(run.Err.contains(QLatin1String("open elsewhere"))) << run.Err.toStdString();
+        EXPECT_EQ(Md5Of(file), before);
+        EXPECT_FALSE(QFileInfo::exists(FDir.filePath(QStringLiteral("Press.$xlsx.backup"))));
+        EXPECT_TRUE(QFileInfo::exists(m.fileName()));
+        m.remove();
+    }
+}
+
+// A workbook of an older program version is brought up to date while it
+// opens, in memory only: the check names the version, the file and its
+// folder stay as they are, and the checksum is not renewed over it (the
+// program saves such a workbook only under a new name).
+TEST_F(CliTest, AnOlderWorkbookIsUpdatedInMemoryOnly)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Old.xlsx"));
+    SetCells(file, {QStringLiteral("Project|C10|1.4.4.18")});
+    const QByteArray before = Md5Of(file);
+    const QStringList folder = FolderContent();
+
+    const TRun check = RunCli({QStringLiteral("check"), file});
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_TRUE(check.Out.contains(QLatin1String("Project: warning: ")) && check.Out.contains(QLatin1String("1.4.4.18")))
+        << check.Out.toStdString();
+    const TRun update = RunCli({QStringLiteral("checksum"), QStringLiteral("--update"), file});
+    EXPECT_EQ(update.ExitCode, 2);
+    EXPECT_TRUE(update.Err.contains(QLatin1String("only under a new name"))) << update.Err.toStdString();
+
+    EXPECT_EQ(Md5Of(file), before);
+    EXPECT_EQ(FolderContent(), folder);
+}
+
+// A wrong command line says what is wrong and how to call the program.
+TEST_F(CliTest, AWrongCommandLineShowsTheUsage)
+{
+    for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("frobnicate")},
+                                    QStringList{QStringLiteral("check")},
+                                    QStringList{QStringLiteral("--lang"), QStringLiteral("fr"), QStringLiteral("check"), QStringLiteral("x.xlsx")}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const TRun run = RunCli(args);
+        EXPECT_EQ(run.ExitCode, 3);
+        EXPECT_TRUE(run.Err.contains(QLatin1String("Usage: kalvora-cli"))) << run.Err.toStdString();
+    }
+    const TRun help = RunCli({QStringLiteral("--lang"), QStringLiteral("de"), QStringLiteral("--help")});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_TRUE(help.Out.startsWith(QLatin1String("Aufruf: kalvora-cli"))) << help.Out.toStdString();
+}
+
+} // namespace
