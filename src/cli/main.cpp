@@ -6,6 +6,7 @@
 // Exit status: 0 nothing found (checksums match, checksum renewed), 1
 // findings (checksums differ), 2 the file cannot be opened or the command
 // was refused, 3 wrong command line.
+#include "src/cli/KVHeapPages.h"
 #include "src/cli/KVProjectCheck.h"
 
 #include "qelconfigmanager/src/KVConfigMgr.h"
@@ -92,6 +93,7 @@ void QuietQtMessages(QtMsgType aType, const QMessageLogContext &, const QString 
 
 int main(int argc, char **argv)
 {
+    gUseHugePagesForHeap();
     // No display is needed: the table windows are never shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
