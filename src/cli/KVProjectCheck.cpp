@@ -281,7 +281,10 @@ TKVCheckResult gCheckProject(const QString &aFile)
                 table->CheckTableIdentifier(nullptr);
             } catch (const EAbort &) {
                 const QString message = gProject().WithdrawFatalProjectClose();
-                result.Findings.append({table->WorksheetName(), QString(), 0, OneLine(message), TKVSeverity::Error});
+                // The program's text says what it does on opening; the
+                // checker only reports it.
+                result.Findings.append({table->WorksheetName(), QString(), 0,
+                                        OneLine(gLoadMessage(7917, 30000, {message})), TKVSeverity::Error});
             }
         }
     RunFormalChecks<TfrmSFTable>(result.Findings);

@@ -3,6 +3,8 @@
 #include "tests/support/KVPython.h"
 #include "tests/support/KVTestEnv.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -168,8 +170,11 @@ TEST_F(CliTest, DuplicatesAreListedWithTheirCells)
     EXPECT_TRUE(checksum.Err.contains(QLatin1String("\"SF3\""))) << checksum.Err.toStdString();
 
     const struct {
-        const char *Lang, *Warning, *Duplicate;
-    } cases[] = {{"en", ": warning: ", "Duplicate entry: I1"}, {"de", ": Warnung: ", "Doppelter Eintrag: I1"}};
+        const char *Lang, *Warning, *Duplicate, *Closing;
+    } cases[] = {{"en", ": warning: ", "Duplicate entry: I1",
+                  "A1 Safety functions: error: KALVORA would close the project on opening it: "},
+                 {"de", ": Warnung: ", "Doppelter Eintrag: I1",
+                  "A1 Safety functions: Fehler: KALVORA würde das Projekt beim Öffnen schließen: "}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Lang);
         const TRun text = RunCli({QStringLiteral("--lang"), QString::fromLatin1(c.Lang), QStringLiteral("check"), file});
@@ -185,6 +190,10 @@ TEST_F(CliTest, DuplicatesAreListedWithTheirCells)
             << text.Out.toStdString();
         EXPECT_TRUE(line(QStringLiteral("A2.4 IO list!C9")).contains(QString::fromUtf8(c.Duplicate)))
             << text.Out.toStdString();
+        // The program's own words on the doubled number, as what it would do.
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &l) {
+            return l.startsWith(QString::fromUtf8(c.Closing)) && l.contains(QLatin1String("SF3"));
+        })) << text.Out.toStdString();
     }
 }
 
