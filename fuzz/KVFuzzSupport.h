@@ -16,14 +16,15 @@
 // holding the input under the name the program looks for.
 inline QString gFuzzFolder()
 {
-    static const QString folder = [] {
+    // Never freed: the clean-up at exit still needs the name.
+    static const QString *folder = [] {
         const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString f = base + QStringLiteral("/kvfuzz-%1").arg(::getpid());
-        QDir().mkpath(f);
+        auto *f = new QString(base + QStringLiteral("/kvfuzz-%1").arg(::getpid()));
+        QDir().mkpath(*f);
         std::atexit([] { QDir(gFuzzFolder()).removeRecursively(); });
         return f;
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes aBytes as aName in the fuzz folder and returns the full name.

@@ -67,7 +67,9 @@ TModuleLibraryText gReadModuleLibraryFile(const QString &aFileName)
     if (file.size() > cModuleLibraryMaxBytes)
         throw EKVError(FileError(aFileName, cMsgLibraryNotRead,
                                  QStringLiteral("> %1 MiB").arg(cModuleLibraryMaxBytes / (1024 * 1024))));
-    const QByteArray bytes = file.read(cModuleLibraryMaxBytes + 1);
+    // Asking for the limit would allocate it for every small file; a file
+    // that grew past the limit since the check still shows by its size.
+    const QByteArray bytes = file.read(file.isSequential() ? cModuleLibraryMaxBytes + 1 : qMin(file.size(), cModuleLibraryMaxBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         throw EKVError(FileError(aFileName, cMsgLibraryNotRead, file.errorString()));
     return gDecodeModuleLibrary(bytes);

@@ -134,7 +134,9 @@ TKALVORAIniFile::TKALVORAIniFile(const QString &aFileName)
         throw EKVError(file.errorString());
     if (file.size() > cKVIniMaxBytes)
         throw EKVError(QStringLiteral("%1: > %2 bytes").arg(aFileName).arg(cKVIniMaxBytes));
-    const QByteArray bytes = file.read(cKVIniMaxBytes + 1);
+    // Asking for the limit would allocate it for every small file; a file
+    // that grew past the limit since the check still shows by its size.
+    const QByteArray bytes = file.read(file.isSequential() ? cKVIniMaxBytes + 1 : qMin(file.size(), cKVIniMaxBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         throw EKVError(file.errorString());
     FileOpened = true;
