@@ -42,8 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *aData, std::size_t aSi
             file.WriteList(section, ident, items);
             QStringList again;
             file.ReadCSVStringToList(section, ident, QString(), &again);
-            if (again != items)
-                std::abort();
+            // Writing turns line breaks inside a value into blanks.
+            QStringList expected = items;
+            expected.replaceInStrings(QStringLiteral("\r"), QStringLiteral(" "));
+            expected.replaceInStrings(QStringLiteral("\n"), QStringLiteral(" "));
+            if (again != expected)
+                std::abort(); // what was written is not what is read
         }
         try {
             (void)file.ReadInteger(QStringLiteral("IOList"), QStringLiteral("MaxLengthOfIOSymbol"), 0);

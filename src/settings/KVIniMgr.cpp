@@ -142,7 +142,9 @@ TKALVORAIniFile::TKALVORAIniFile(const QString &aFileName)
     FileOpened = true;
     const QString text = gDecodeUtf8OrCp1252(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
+        // A file whose line breaks were converted twice ends its lines in
+        // CR CR LF; no line keeps a carriage return at its end.
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
@@ -229,6 +231,13 @@ void TKALVORAIniFile::WriteString(const QString &aSection, const QString &aKey, 
     // A line break would end the value early and make the rest a key.
     QString value = aValue;
     value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The line reading finds is the one to change: in a file with a section
+    // twice, changing another one would leave the old value in force.
+    if (TLine *l = Find(aSection, aKey)) {
+        l->Value = value;
+        l->Raw.clear();
+        return;
+    }
     TSection *section = nullptr;
     for (TSection &s : FSections)
         if (!s.Name.isEmpty() && s.Name.compare(aSection, Qt::CaseInsensitive) == 0)
@@ -237,12 +246,6 @@ void TKALVORAIniFile::WriteString(const QString &aSection, const QString &aKey, 
         FSections.push_back({aSection, {}});
         section = &FSections.back();
     }
-    for (TLine &l : section->Lines)
-        if (!l.Key.isEmpty() && l.Key.compare(aKey, Qt::CaseInsensitive) == 0) {
-            l.Value = value;
-            l.Raw.clear();
-            return;
-        }
     section->Lines.push_back({aKey, value, QString()});
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The project settings file "KALVORA.ini" beside the project workbook: the
@@ -80,6 +81,10 @@ private:
         std::vector<TLine> Lines;
     };
     const TLine *Find(const QString &aSection, const QString &aKey) const;
+    TLine *Find(const QString &aSection, const QString &aKey)
+    {
+        return const_cast<TLine *>(std::as_const(*this).Find(aSection, aKey));
+    }
     std::vector<TSection> FSections; // the first one (nameless) holds lines before any section
 };
 
