@@ -31,8 +31,9 @@ bool NeedsQuotes(const QString &aItem, bool aFirst, bool aLast)
 {
     if (aItem.contains(QLatin1Char(';')) || aItem.contains(QLatin1Char('"')))
         return true;
+    // A list of one empty item written bare would read as no list at all.
     if (aItem.isEmpty())
-        return false;
+        return aFirst && aLast;
     return (aFirst && aItem.front().isSpace()) || (aLast && aItem.back().isSpace());
 }
 

@@ -77,6 +77,31 @@ TEST_F(ProjectSettingsFile, LinesEndingInTwoCarriageReturnsKeepNoneAndSaveTheSam
     }
 }
 
+// A list value of a lone double quote reads as one empty item; saved and
+// read again it must still be one empty item, not an empty list. The list
+// rule itself gives every list back, the single empty item included.
+TEST_F(ProjectSettingsFile, AListOfOneEmptyItemStaysOneEmptyItemThroughASave)
+{
+    const QByteArray input = Input("projectini-lone-quote.ini");
+    ASSERT_FALSE(input.isEmpty());
+    WriteFile(input);
+    gKVIniMgr().ReadKVIniFile();
+    ASSERT_FALSE(gKVIniMgr().IsReadingError());
+    EXPECT_EQ(gKVIniMgr().SafetyFunctionsOpModes(), QStringList{QString()});
+
+    gKVIniMgr().WriteKVIniFile();
+    ASSERT_FALSE(gKVIniMgr().IsWriteError());
+    gKVIniMgr() = TKVIniMgr();
+    gKVIniMgr().SetProjectFolder(FDir.path());
+    gKVIniMgr().ReadKVIniFile();
+    EXPECT_EQ(gKVIniMgr().SafetyFunctionsOpModes(), QStringList{QString()});
+
+    for (const QStringList &list : {QStringList{}, QStringList{QString()}, QStringList{QString(), QString()},
+                                    QStringList{QStringLiteral(" a"), QString()}}) {
+        EXPECT_EQ(gSplitKVIniList(gJoinKVIniList(list)), list) << gJoinKVIniList(list).toStdString();
+    }
+}
+
 // Byte order marks at the start of a line, as joining two library files
 // leaves them: they belong to no module, and a library loaded, saved and
 // loaded again holds the same modules by the same names. Before, the line
