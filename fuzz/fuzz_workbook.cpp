@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -72,9 +74,35 @@ const TZipPackage &BasePackage()
               "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
               "2006/relationships/image\" Target=\"../media/image1.png\"/></Relationships>");
         p.Set("xl/media/image1.png", std::string("\x89PNG\r\n\x1a\n", 8));
-        // A shared strings part, as spreadsheet programs write them.
+        // A shared strings part, as spreadsheet programs write them, tied in
+        // by the workbook's relationships and used by two cells; without the
+        // relationship the reader never opens the part.
         p.Set("xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
                                       "spreadsheetml/2006/main\"><si><t>s0</t></si><si><r><t>s</t></r><r><t>1</t></r></si></sst>");
+        std::string wbRels = p.Get("xl/_rels/workbook.xml.rels");
+        wbRels.insert(wbRels.rfind("</Relationships>"),
+                      "<Relationship Id=\"rIdFuzzSst\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>");
+        p.Set("xl/_rels/workbook.xml.rels", wbRels);
+        std::string types = p.Get("[Content_Types].xml");
+        types.insert(types.rfind("</Types>"),
+                     "<Default Extension=\"png\" ContentType=\"image/png\"/><Override PartName=\"/xl/sharedStrings.xml\" "
+                     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+                     "<Override PartName=\"/xl/drawings/drawing1.xml\" "
+                     "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>");
+        p.Set("[Content_Types].xml", types);
+        // Shared-string and number cells, so that replaced string and style
+        // parts are looked up.
+        sheet = p.Get("xl/worksheets/sheet1.xml");
+        const auto replace = [&](const std::string &aOld, const std::string &aNew) {
+            if (const auto at = sheet.find(aOld); at != std::string::npos)
+                sheet.replace(at, aOld.size(), aNew);
+        };
+        replace("<c r=\"B1\" s=\"2\"/>", "<c r=\"B1\" s=\"2\" t=\"s\"><v>0</v></c>");
+        replace("<c r=\"C1\" s=\"2\"/>", "<c r=\"C1\" s=\"3\" t=\"s\"><v>1</v></c>");
+        replace("<c r=\"D1\" s=\"2\"/>", "<c r=\"D1\" s=\"1\"><v>0.25</v></c>");
+        replace("<c r=\"A6\" s=\"2\"/>", "<c r=\"A6\" s=\"4\"><v>45000.5</v></c>");
+        p.Set("xl/worksheets/sheet1.xml", sheet);
         return p;
     }();
     return package;
@@ -106,6 +134,25 @@ void Run(const std::string &aBytes)
 }
 
 } // namespace
+
+// KV_FUZZ_WRITE_BASE=<folder>: write the sound package and each of its
+// replaceable parts, mode byte in front, as starting points for seeds; then
+// stop. The kept seeds in corpus/workbook grew from these by hand.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const char *folder = std::getenv("KV_FUZZ_WRITE_BASE");
+    if (!folder)
+        return 0;
+    const auto write = [&](unsigned aMode, const std::string &aBytes) {
+        std::ofstream out(std::string(folder) + "/base-" + std::to_string(aMode), std::ios::binary);
+        out.put(char(aMode));
+        out << aBytes;
+    };
+    write(0, BasePackage().SaveToBytes());
+    for (unsigned mode = 1; mode < cModes; ++mode)
+        write(mode, BasePackage().Get(cTargets[mode - 1]));
+    std::exit(0);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *aData, std::size_t aSize)
 {

@@ -43,19 +43,28 @@ TModuleLibraryText gDecodeModuleLibrary(const QByteArray &aBytes)
     else
         result.LineBreak = QStringLiteral("\n");
 
+    // Byte order marks at the start of a line are what joining two library
+    // files leaves behind; they are no part of the line. Kept, one would
+    // either hide in a module's name or, once the lines in front of it are
+    // gone, be taken for the file's own mark and vanish with its module.
+    const auto line = [&text](qsizetype aStart, qsizetype aEnd) {
+        while (aStart < aEnd && text.at(aStart) == QChar(0xFEFF))
+            ++aStart;
+        return text.mid(aStart, aEnd - aStart);
+    };
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             continue;
-        result.Lines << text.mid(start, i - start);
+        result.Lines << line(start, i);
         if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
             ++i;
         start = i + 1;
     }
     if (start < n)
-        result.Lines << text.mid(start);
+        result.Lines << line(start, n);
     return result;
 }
 
@@ -67,7 +76,9 @@ TModuleLibraryText gReadModuleLibraryFile(const QString &aFileName)
     if (file.size() > cModuleLibraryMaxBytes)
         throw EKVError(FileError(aFileName, cMsgLibraryNotRead,
                                  QStringLiteral("> %1 MiB").arg(cModuleLibraryMaxBytes / (1024 * 1024))));
-    const QByteArray bytes = file.read(cModuleLibraryMaxBytes + 1);
+    // Asking for the limit would allocate it for every small file; a file
+    // that grew past the limit since the check still shows by its size.
+    const QByteArray bytes = file.read(file.isSequential() ? cModuleLibraryMaxBytes + 1 : qMin(file.size(), cModuleLibraryMaxBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         throw EKVError(FileError(aFileName, cMsgLibraryNotRead, file.errorString()));
     return gDecodeModuleLibrary(bytes);

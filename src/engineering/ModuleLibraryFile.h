@@ -28,7 +28,8 @@ struct TModuleLibraryText {
 };
 
 // Decodes file content (UTF-8, else Windows-1252) and splits it into lines
-// at CR LF, LF or CR; a final line break does not start another line.
+// at CR LF, LF or CR; a final line break does not start another line, and a
+// byte order mark at the start of a line is dropped.
 TModuleLibraryText gDecodeModuleLibrary(const QByteArray &aBytes);
 
 // Reads a library file; throws EKVError (catalog text 70010) when the file

@@ -31,8 +31,9 @@ bool NeedsQuotes(const QString &aItem, bool aFirst, bool aLast)
 {
     if (aItem.contains(QLatin1Char(';')) || aItem.contains(QLatin1Char('"')))
         return true;
+    // A list of one empty item written bare would read as no list at all.
     if (aItem.isEmpty())
-        return false;
+        return aFirst && aLast;
     return (aFirst && aItem.front().isSpace()) || (aLast && aItem.back().isSpace());
 }
 
@@ -134,13 +135,17 @@ TKALVORAIniFile::TKALVORAIniFile(const QString &aFileName)
         throw EKVError(file.errorString());
     if (file.size() > cKVIniMaxBytes)
         throw EKVError(QStringLiteral("%1: > %2 bytes").arg(aFileName).arg(cKVIniMaxBytes));
-    const QByteArray bytes = file.read(cKVIniMaxBytes + 1);
+    // Asking for the limit would allocate it for every small file; a file
+    // that grew past the limit since the check still shows by its size.
+    const QByteArray bytes = file.read(file.isSequential() ? cKVIniMaxBytes + 1 : qMin(file.size(), cKVIniMaxBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         throw EKVError(file.errorString());
     FileOpened = true;
     const QString text = gDecodeUtf8OrCp1252(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
+        // A file whose line breaks were converted twice ends its lines in
+        // CR CR LF; no line keeps a carriage return at its end.
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
@@ -227,6 +232,13 @@ void TKALVORAIniFile::WriteString(const QString &aSection, const QString &aKey, 
     // A line break would end the value early and make the rest a key.
     QString value = aValue;
     value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The line reading finds is the one to change: in a file with a section
+    // twice, changing another one would leave the old value in force.
+    if (TLine *l = Find(aSection, aKey)) {
+        l->Value = value;
+        l->Raw.clear();
+        return;
+    }
     TSection *section = nullptr;
     for (TSection &s : FSections)
         if (!s.Name.isEmpty() && s.Name.compare(aSection, Qt::CaseInsensitive) == 0)
@@ -235,12 +247,6 @@ void TKALVORAIniFile::WriteString(const QString &aSection, const QString &aKey, 
         FSections.push_back({aSection, {}});
         section = &FSections.back();
     }
-    for (TLine &l : section->Lines)
-        if (!l.Key.isEmpty() && l.Key.compare(aKey, Qt::CaseInsensitive) == 0) {
-            l.Value = value;
-            l.Raw.clear();
-            return;
-        }
     section->Lines.push_back({aKey, value, QString()});
 }
 

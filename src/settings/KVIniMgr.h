@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The project settings file "KALVORA.ini" beside the project workbook: the
@@ -21,7 +22,8 @@ inline constexpr qint64 cKVIniMaxBytes = 4 * 1024 * 1024;
 // belong to the items), duplicates and order kept. An item holding ";" or a
 // double quote is written in double quotes with inner quotes doubled; so is
 // a first item starting or a last item ending with white space, which the
-// file format would otherwise lose.
+// file format would otherwise lose, and the one item of a list holding only
+// an empty item (written bare it would read as an empty list).
 QStringList gSplitKVIniList(const QString &aValue);
 QString gJoinKVIniList(const QStringList &aItems);
 // "True" exactly when the trimmed value, upper-cased, is "TRUE".
@@ -80,6 +82,10 @@ private:
         std::vector<TLine> Lines;
     };
     const TLine *Find(const QString &aSection, const QString &aKey) const;
+    TLine *Find(const QString &aSection, const QString &aKey)
+    {
+        return const_cast<TLine *>(std::as_const(*this).Find(aSection, aKey));
+    }
     std::vector<TSection> FSections; // the first one (nameless) holds lines before any section
 };
 
