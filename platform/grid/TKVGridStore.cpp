@@ -112,11 +112,6 @@ const TKVGridRow& TKVGridStore::RowRef(int aRow) const
     return *FRows[std::size_t(aRow)];
 }
 
-std::uint64_t TKVGridStore::RowStamp(int aRow) const
-{
-    return RowRef(aRow).FStamp;
-}
-
 void TKVGridStore::RowStamps(int aRow, int aCount, std::vector<std::uint64_t>& aStamps) const
 {
     if (aCount < 0)

@@ -59,11 +59,10 @@ public:
     // By displayed position.
     QString Cells(int aDisplCol, int aDisplRow) const;
     void SetCells(int aDisplCol, int aDisplRow, const QString& aText);
-    // A row's content stamp: it stays while the row's cells, height and node
-    // span stay unchanged and is never given to another row, so equal stamps
-    // mean equal content. Lets a client keep what it derived from a row.
-    std::uint64_t RowStamp(int aRow) const;
-    // The stamps of aCount rows from aRow on, into aStamps (resized).
+    // The content stamps of aCount rows from aRow on, into aStamps (resized).
+    // A row's stamp stays while its cells, height and node span stay unchanged
+    // and is never given to another row, so equal stamps mean equal content.
+    // Lets a client keep what it derived from a row.
     void RowStamps(int aRow, int aCount, std::vector<std::uint64_t>& aStamps) const;
 
     int AllColCount() const { return FColCount; }

@@ -3,7 +3,6 @@
 #include "src/engineering/FIOList.h"
 
 #include "src/common/KVGlobalFunc.h"
-#include "src/settings/KVDialogs.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
 
@@ -21,32 +20,15 @@ struct TCheckAborted {};
 
 void TfrmIOList::btnIOListFormalChecksClick()
 {
-    FAskForFormalCheckAnswerAllState = false;
-    bool findings = false;
-    auto ask = [this, &findings](const TKVFormalFinding &aFinding) {
-        findings = true;
-        MyGridGotoCell(aFinding.Col, aFinding.Row);
-        return FAskForFormalCheckAnswerAllState || !AskAbortFormalCheck(aFinding.Text);
-    };
-    QString summary;
-    if (!RunFormalChecks(ask, summary)) {
-        gShowInfo(gLoadMessage(7, 50000), this);
-        return;
-    }
-    if (findings)
-        gShowWarning(gLoadMessage(5208, 30000, {summary}), this);
-    else
-        gShowInfo(gLoadMessage(5206, 30000, {summary}), this);
+    RunFormalChecksAsking([this](const TKVFormalFindingSink &aSink, QString &aSummary) {
+        return RunFormalChecks(aSink, aSummary);
+    }, 5206, 5208, true);
 }
 
 bool TfrmIOList::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary)
 {
-    DoExpandAllNodes(evSilent);
     // Findings of an earlier run go first.
-    for (int r = FRowTitle; r <= FRowLastX; ++r)
-        for (int c = 0; c < MyGridAllColCount() - FNrHiddenStartCols; ++c)
-            if (GetCellColor(c, r) == clLightRed)
-                ResetCellMark(c, r);
+    ClearFormalCheckMarks();
 
     // The active signals of both sections, in table order.
     std::vector<int> rows;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/engineering/KVFormalFindings.h"
+#include "src/table/KVFormalFindings.h"
 #include "src/table/FMaster.h"
 
 #include <QStringList>

@@ -4,8 +4,6 @@
 // columns and are not checked.
 #include "src/engineering/FSFTable.h"
 
-#include "platform/grid/TKVGridView.h"
-#include "src/settings/KVDialogs.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
 
@@ -25,34 +23,14 @@ bool IsOnCode(const QString &aValue) { return aValue == QLatin1String("E") || aV
 
 bool TfrmSFTable::DoFormalChecks()
 {
-    FAskForFormalCheckAnswerAllState = false;
-    bool anyFinding = false;
-    auto ask = [this, &anyFinding](const TKVFormalFinding &aFinding) {
-        anyFinding = true;
-        return FAskForFormalCheckAnswerAllState || !AskAbortFormalCheck(aFinding.Text);
-    };
-    QString summary;
-    const bool completed = RunFormalChecks(ask, summary);
-    GridView()->viewport()->update();
-    if (!completed) {
-        gShowInfo(gLoadMessage(7, 50000), this);
-        return false;
-    }
-    if (anyFinding)
-        gShowWarning(gLoadMessage(2414, 30000, {summary}), this);
-    else
-        gShowInfo(gLoadMessage(2410, 30000, {summary}), this);
-    return true;
+    return RunFormalChecksAsking([this](const TKVFormalFindingSink &aSink, QString &aSummary) {
+        return RunFormalChecks(aSink, aSummary);
+    }, 2410, 2414, false);
 }
 
 bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary)
 {
-    DoExpandAllNodes(evSilent);
-    const int cols = MyGridAllColCount() - FNrHiddenStartCols;
-    for (int r = FRowTitle; r <= FRowLastX; ++r)
-        for (int c = 0; c < cols; ++c)
-            if (GetCellColor(c, r) == clLightRed)
-                ResetCellMark(c, r);
+    ClearFormalCheckMarks();
 
     auto finding = [this, &aSink](int aCol, int aRow, int aMessage, const TKVArgs &aArgs) {
         SetCellColor(aCol, aRow, clLightRed);

@@ -190,6 +190,42 @@ bool TFormKALVORATableAbs::AskAbortFormalCheck(const QString &aMessage)
     return answer == mrAbort;
 }
 
+void TFormKALVORATableAbs::ClearFormalCheckMarks()
+{
+    DoExpandAllNodes(evSilent);
+    const int cols = MyGridAllColCount() - FNrHiddenStartCols;
+    for (int r = FRowTitle; r <= FRowLastX; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (GetCellColor(c, r) == clLightRed)
+                ResetCellMark(c, r);
+}
+
+bool TFormKALVORATableAbs::RunFormalChecksAsking(const TFormalCheckRun &aRun, int aNoneMessage, int aSomeMessage,
+                                                 bool aGotoFinding)
+{
+    FAskForFormalCheckAnswerAllState = false;
+    bool anyFinding = false;
+    auto ask = [&](const TKVFormalFinding &aFinding) {
+        anyFinding = true;
+        if (aGotoFinding)
+            MyGridGotoCell(aFinding.Col, aFinding.Row);
+        return FAskForFormalCheckAnswerAllState || !AskAbortFormalCheck(aFinding.Text);
+    };
+    QString summary;
+    const bool completed = aRun(ask, summary);
+    if (FGridView)
+        FGridView->viewport()->update();
+    if (!completed) {
+        gShowInfo(gLoadMessage(7, 50000), this);
+        return false;
+    }
+    if (anyFinding)
+        gShowWarning(gLoadMessage(aSomeMessage, 30000, {summary}), this);
+    else
+        gShowInfo(gLoadMessage(aNoneMessage, 30000, {summary}), this);
+    return true;
+}
+
 void TFormKALVORATableAbs::GridClipboardBeforePasteCell(int, int, QString &, bool &) {}
 void TFormKALVORATableAbs::GridClipboardPaste() {}
 void TFormKALVORATableAbs::GridClipboardCopy() {}

@@ -4,6 +4,7 @@
 #include "src/common/KVEnums.h"
 #include "src/common/FKALVORAAbs.h"
 #include "src/history/ProjectHistory.h"
+#include "src/table/KVFormalFindings.h"
 #include "src/table/KVRowFacts.h"
 #include "src/table/KVTableTypes.h"
 
@@ -122,6 +123,15 @@ public:
     void SetCanClipBoard(bool a) { FCanClipBoard = a; }
     // Connects each grid event whose flag is set, disconnects the others.
     void ConnectGridEvents();
+    // The frame of a table's formal checks. ClearFormalCheckMarks shows
+    // every row and takes away the marks of an earlier run.
+    // RunFormalChecksAsking runs aRun with the user asked at each finding
+    // (Abort ends the run, All stops asking; with aGotoFinding the finding's
+    // cell is selected first), then shows aNoneMessage or aSomeMessage (base
+    // 30000) with the run's summary. False when the user aborted.
+    using TFormalCheckRun = std::function<bool(const TKVFormalFindingSink &, QString &)>;
+    void ClearFormalCheckMarks();
+    bool RunFormalChecksAsking(const TFormalCheckRun &aRun, int aNoneMessage, int aSomeMessage, bool aGotoFinding);
 
     // ----- Virtual operations, in slot order -----
     virtual bool AskAbortFormalCheck(const QString &aMessage);

@@ -384,25 +384,24 @@ TGridCoord TFormKALVORATableAbs::GetHighestRowNr(QObject *, int aCol, int aRow) 
     GetFirstLastRowX(aRow, first, last, index);
     if (first == 0 && last == 0)
         return {0, 0};
+    // The identifier column's numbers are kept with the row facts.
+    const std::vector<TKVRowFacts> *facts =
+        aCol == FColNr && first >= FRowFirstX && last <= FRowLastX ? &DataRowFacts() : nullptr;
     int bestRow = -1, bestNumber = 0;
-    const auto consider = [&](int aRow, int aNumber) {
-        if (bestRow < 0 || aNumber > bestNumber) {
-            bestRow = aRow;
-            bestNumber = aNumber;
-        }
-    };
-    if (aCol == FColNr && first >= FRowFirstX && last <= FRowLastX) {
-        // The identifier column: its numbers are kept with the row facts.
-        const std::vector<TKVRowFacts> &facts = DataRowFacts();
-        for (int r = first; r <= last; ++r)
-            if (const TKVRowFacts &row = facts[std::size_t(r - FRowFirstX)]; row.IsNr && row.HasNumber)
-                consider(r, row.Number);
-    } else {
-        for (int r = first; r <= last; ++r) {
+    for (int r = first; r <= last; ++r) {
+        int number = 0;
+        bool numbered = false;
+        if (facts) {
+            const TKVRowFacts &row = (*facts)[std::size_t(r - FRowFirstX)];
+            numbered = row.IsNr && row.HasNumber;
+            number = row.Number;
+        } else {
             QString prefix;
-            int number = 0;
-            if (IsANr(r) && SplitIdentifier(GetCellOrEmpty(aCol, r), prefix, number))
-                consider(r, number);
+            numbered = IsANr(r) && SplitIdentifier(GetCellOrEmpty(aCol, r), prefix, number);
+        }
+        if (numbered && (bestRow < 0 || number > bestNumber)) {
+            bestRow = r;
+            bestNumber = number;
         }
     }
     if (bestRow < 0)

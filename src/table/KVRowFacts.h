@@ -38,7 +38,6 @@ public:
     template <class TCompute>
     const std::vector<TKVRowFacts> &Refresh(const TKVRowFactsContext &aContext,
                                             const std::vector<std::uint64_t> &aStamps, TCompute &&aCompute);
-    void Clear();
 
 private:
     struct TEntry {

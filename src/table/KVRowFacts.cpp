@@ -1,8 +1,0 @@
-#include "src/table/KVRowFacts.h"
-
-void TKVRowFactsCache::Clear()
-{
-    FEntries.clear();
-    FFacts.clear();
-    FContext = {};
-}
