@@ -53,15 +53,22 @@ const TKVTableDef &gTableDefinitionOf(const char *aKey)
 }
 
 void gSetupTableFromDefinition(TFormKALVORATableAbs &aTable, const TKVTableDef &aDef,
-                               const std::map<std::string, int *> &aRowFields)
+                               const std::map<std::string, int *> &aRowFields, const TKVDefinitionTexts &aTexts)
 {
+    const auto title = [&](int aNumber) {
+        return aTexts.ProjectText ? aTexts.ProjectText(aNumber) : gLoadProjectText(aNumber);
+    };
+    const auto label = [&](const TKVLabelledRowDef &aRow) {
+        return aTexts.CatalogText ? aTexts.CatalogText(aRow.LabelNumber + aRow.Base)
+                                  : gLoadMessage(aRow.LabelNumber, aRow.Base);
+    };
     const std::map<std::string, int *> fields = ColumnFields(aTable);
     aTable.FColumnArr.clear();
     for (const TKVColumnDef &c : aDef.Columns) {
         const auto it = fields.find(c.Role);
         if (it == fields.end())
             ProgramError(std::string("No engine field for column ") + c.Role);
-        aTable.FColumnArr.push_back({gLoadProjectText(c.TitleNumber), it->second, c.Mandatory});
+        aTable.FColumnArr.push_back({title(c.TitleNumber), it->second, c.Mandatory});
     }
     aTable.FColumnArrLastXIndex = aDef.LastXIndex;
     aTable.FRowArr.clear();
@@ -69,7 +76,7 @@ void gSetupTableFromDefinition(TFormKALVORATableAbs &aTable, const TKVTableDef &
         const auto it = aRowFields.find(r.Role);
         if (it == aRowFields.end())
             ProgramError(std::string("No field for labelled row ") + r.Role);
-        aTable.FRowArr.push_back({gLoadMessage(r.LabelNumber, r.Base), it->second});
+        aTable.FRowArr.push_back({label(r), it->second});
     }
     aTable.FRowArrLastXIndex = int(aTable.FRowArr.size()) - 1;
     aTable.FCharRow = {};

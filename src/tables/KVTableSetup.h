@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,8 +23,15 @@ const TKVTableDef &gTableDefinitionOf(const char *aKey);
 // its role), FRowArr (each labelled row's index lands in aRowFields[role]),
 // FCharRow/FCharCol, the first data rows and the footer and proof switches.
 // Called again on every opening, as the titles follow the project language.
+// aTexts, where given, supply the titles and labels instead of the running
+// program's project texts and message catalog.
+struct TKVDefinitionTexts {
+    std::function<QString(int)> ProjectText; // by number, without language offset
+    std::function<QString(int)> CatalogText; // by full identifier (number + base)
+};
 void gSetupTableFromDefinition(TFormKALVORATableAbs &aTable, const TKVTableDef &aDef,
-                               const std::map<std::string, int *> &aRowFields = {});
+                               const std::map<std::string, int *> &aRowFields = {},
+                               const TKVDefinitionTexts &aTexts = {});
 
 // The worksheet name of a definition in the project's language.
 QString gDefinedWorksheetName(const TKVTableDef &aDef);

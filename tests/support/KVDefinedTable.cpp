@@ -2,6 +2,7 @@
 
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableWindowFactory.h"
+#include "src/tables/KVTableSetup.h"
 #include "src/users/KVAccessRights.h"
 
 #include <QStringList>
@@ -11,39 +12,11 @@ TfrmDefinedTable::TfrmDefinedTable(const TKVTableDef &aDef, const std::function<
                                    QWidget *aPanel)
     : TfrmMasterTable(nullptr, aPage, aPanel), FDef(aDef)
 {
-    const std::map<std::string, int *> fields = {
-        {"FColNr", &FColNr},           {"FColName", &FColName},       {"FColActive", &FColActive},
-        {"FColLock", &FColLock},       {"FColVeri", &FColVeri},       {"FColDiag", &FColDiag},
-        {"FColVali", &FColVali},       {"FColComment", &FColComment}, {"FColCommentTester", &FColCommentTester},
-        {"FColReference", &FColReference}, {"FColDocument", &FColDocument},
-        {"FColActiveInCEMatrix", &FColActiveInCEMatrix}, {"FColText", &FColText}};
-    for (const TKVColumnDef &c : aDef.Columns) {
-        const auto it = fields.find(c.Role);
-        int *index = it != fields.end() ? it->second : &FOtherFields[c.Role];
-        FColumnArr.push_back({aProjectText(c.TitleNumber), index, c.Mandatory});
-    }
-    FColumnArrLastXIndex = aDef.LastXIndex;
+    // The labelled rows' indices land in slots of this stand-in.
+    std::map<std::string, int *> rowFields;
     for (const TKVLabelledRowDef &r : aDef.Rows)
-        FRowArr.push_back({aCatalogString(r.LabelNumber + r.Base), &FOtherFields[r.Role]});
-    FRowArrLastXIndex = int(FRowArr.size()) - 1;
-    for (int i = 0; i < aDef.RowPrefixes.size() && i < int(FCharRow.size()); ++i)
-        FCharRow[std::size_t(i)] = aDef.RowPrefixes[i];
-    for (int i = 0; i < aDef.ColPrefixes.size() && i < int(FCharCol.size()); ++i)
-        FCharCol[std::size_t(i)] = aDef.ColPrefixes[i];
-    FRowTitle = 0;
-    FRowFirstX = aDef.FirstDataRow;
-    FRowFirstContentX = aDef.FirstContentRow;
-    FHasRowSum = aDef.HasRowSum;
-    FHasTester1 = aDef.HasTester1;
-    FHasTester2 = aDef.HasTester2;
-    FHasDoubledRows = aDef.HasDoubledRows;
-    FHasActive = aDef.HasRole("FColActive");
-    FHasActiveInCE = aDef.HasRole("FColActiveInCEMatrix");
-    FHasLock = aDef.HasRole("FColLock");
-    FHasVeri = aDef.HasRole("FColVeri");
-    FHasVali = aDef.HasRole("FColVali");
-    FHasDiag = aDef.HasRole("FColDiag");
-    FHasReference = aDef.HasRole("FColReference");
+        rowFields[r.Role] = &FOtherFields[r.Role];
+    gSetupTableFromDefinition(*this, aDef, rowFields, {aProjectText, aCatalogString});
     FSheetName = aProjectText(aDef.SheetNumber);
     // Edited the way the engine edits every table.
     FCanGetEditorType = FCanGetEditorProp = FCanKeyDown = FCanCellsChanged = true;

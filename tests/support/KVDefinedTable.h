@@ -1,10 +1,10 @@
 #pragma once
 
-// A table window configured only from its table definition: its titles and
-// labels are the texts the caller supplies, each column role's index lands in
-// the engine field of that name (or in a slot of its own for the roles only
-// the concrete table windows have). It stands in for the real table windows
-// where a test needs a table bound to a template sheet.
+// A table window configured only from its table definition, through the
+// setup every table window uses: its titles and labels are the texts the
+// caller supplies; the labelled rows' indices land in slots of its own. It
+// stands in for the real table windows where a test needs a table bound to a
+// template sheet.
 
 #include "src/table/FMaster.h"
 #include "src/table/KVTableDefinitions.h"
