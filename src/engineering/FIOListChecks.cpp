@@ -11,13 +11,6 @@
 #include <algorithm>
 #include <tuple>
 
-namespace {
-
-// Ends a run when the sink stops it (the user chose Abort).
-struct TCheckAborted {};
-
-} // namespace
-
 void TfrmIOList::btnIOListFormalChecksClick()
 {
     RunFormalChecksAsking([this](const TKVFormalFindingSink &aSink, QString &aSummary) {
@@ -37,9 +30,7 @@ bool TfrmIOList::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSu
             rows.push_back(r);
 
     auto report = [&](int aCol, int aRow, int aMessage, const QString &aIdentifier) {
-        SetCellColor(aCol, aRow, clLightRed);
-        if (!aSink({aCol, aRow, aMessage, gLoadMessage(aMessage, 30000) + QLatin1Char(' ') + aIdentifier}))
-            throw TCheckAborted();
+        ReportFormalFinding(aSink, {aCol, aRow, aMessage, gLoadMessage(aMessage, 30000) + QLatin1Char(' ') + aIdentifier});
     };
     auto cell = [this](int aCol, int aRow) { return GetCell(aCol, aRow).trimmed(); };
 
@@ -95,7 +86,7 @@ bool TfrmIOList::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSu
                     report(FColDataType, r, 5217, RowIdentifier(r));
         }
         line(5216, ini.Check_IO_VariablesWithDataType());
-    } catch (const TCheckAborted &) {
+    } catch (const TKVFormalCheckAborted &) {
         return false;
     }
     return true;

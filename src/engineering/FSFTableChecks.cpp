@@ -13,9 +13,6 @@
 
 namespace {
 
-// Ends the whole run when the sink stops it at a finding.
-struct TFormalCheckAborted {};
-
 bool IsOffCode(const QString &aValue) { return aValue == QLatin1String("A") || aValue == QLatin1String("ZA"); }
 bool IsOnCode(const QString &aValue) { return aValue == QLatin1String("E") || aValue == QLatin1String("ZE"); }
 
@@ -33,9 +30,7 @@ bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aS
     ClearFormalCheckMarks();
 
     auto finding = [this, &aSink](int aCol, int aRow, int aMessage, const TKVArgs &aArgs) {
-        SetCellColor(aCol, aRow, clLightRed);
-        if (!aSink({aCol, aRow, aMessage, gLoadMessage(aMessage, 30000, aArgs)}))
-            throw TFormalCheckAborted{};
+        ReportFormalFinding(aSink, {aCol, aRow, aMessage, gLoadMessage(aMessage, 30000, aArgs)});
     };
     std::vector<int> rows;
     for (int r = FRowFirstX; r <= FRowLastX; ++r)
@@ -168,7 +163,7 @@ bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aS
             if (on)
                 check();
         }
-    } catch (const TFormalCheckAborted &) {
+    } catch (const TKVFormalCheckAborted &) {
         return false;
     }
     return true;

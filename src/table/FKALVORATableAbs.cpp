@@ -200,6 +200,13 @@ void TFormKALVORATableAbs::ClearFormalCheckMarks()
                 ResetCellMark(c, r);
 }
 
+void TFormKALVORATableAbs::ReportFormalFinding(const TKVFormalFindingSink &aSink, const TKVFormalFinding &aFinding)
+{
+    SetCellColor(aFinding.Col, aFinding.Row, clLightRed);
+    if (!aSink(aFinding))
+        throw TKVFormalCheckAborted{};
+}
+
 bool TFormKALVORATableAbs::RunFormalChecksAsking(const TFormalCheckRun &aRun, int aNoneMessage, int aSomeMessage,
                                                  bool aGotoFinding)
 {

@@ -131,6 +131,9 @@ public:
     // 30000) with the run's summary. False when the user aborted.
     using TFormalCheckRun = std::function<bool(const TKVFormalFindingSink &, QString &)>;
     void ClearFormalCheckMarks();
+    // Marks the finding's cell and hands the finding to aSink; throws
+    // TKVFormalCheckAborted when the sink ends the run.
+    void ReportFormalFinding(const TKVFormalFindingSink &aSink, const TKVFormalFinding &aFinding);
     bool RunFormalChecksAsking(const TFormalCheckRun &aRun, int aNoneMessage, int aSomeMessage, bool aGotoFinding);
 
     // ----- Virtual operations, in slot order -----

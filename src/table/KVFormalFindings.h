@@ -17,3 +17,7 @@ struct TKVFormalFinding {
 // Receives each finding as the check meets it. Returning false ends the run
 // (the user chose Abort); the window asks, the command-line checker collects.
 using TKVFormalFindingSink = std::function<bool(const TKVFormalFinding &)>;
+
+// Thrown when the sink ends a run; a table's check run catches it and
+// reports the run as not completed.
+struct TKVFormalCheckAborted {};
