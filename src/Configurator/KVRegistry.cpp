@@ -160,6 +160,17 @@ void gDeleteRegKeyAt(const QString &aKey, const QString &aSection)
         ReportWrite(StatusText(s.status()));
 }
 
+void gDeleteRegValueAt(const QString &aKey, const QString &aSection, const QString &aName)
+{
+    QSettings s = OpenSettings();
+    s.beginGroup(GroupOf(aKey, aSection));
+    s.remove(aName);
+    s.endGroup();
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        ReportWrite(StatusText(s.status()));
+}
+
 bool gRegValueExistsAt(const QString &aKey, const QString &aSection, const QString &aName)
 {
     QSettings s = OpenSettings();
@@ -208,6 +219,11 @@ bool gWriteRegFilePath(const QString &aSection, const QString &aName, const QStr
 }
 
 void gDeleteRegKey(const QString &aSection) { gDeleteRegKeyAt(gProgramKeyPath(), aSection); }
+
+void gDeleteRegValue(const QString &aSection, const QString &aName)
+{
+    gDeleteRegValueAt(gProgramKeyPath(), aSection, aName);
+}
 
 bool gRegValueExists(const QString &aSection, const QString &aName)
 {

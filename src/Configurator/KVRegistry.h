@@ -32,6 +32,9 @@ bool gWriteRegFilePath(const QString &aSection, const QString &aName, const QStr
 // Deletes the sub-key with all its values and sub-keys.
 void gDeleteRegKey(const QString &aSection);
 
+// Deletes one value (a missing one is no error).
+void gDeleteRegValue(const QString &aSection, const QString &aName);
+
 // Whether a value exists (no error box; for callers that must not write).
 bool gRegValueExists(const QString &aSection, const QString &aName);
 
@@ -45,4 +48,5 @@ bool gWriteRegStringAt(const QString &aKey, const QString &aSection, const QStri
 bool gWriteRegBoolAt(const QString &aKey, const QString &aSection, const QString &aName, bool aValue);
 bool gWriteRegIntAt(const QString &aKey, const QString &aSection, const QString &aName, int aValue);
 void gDeleteRegKeyAt(const QString &aKey, const QString &aSection);
+void gDeleteRegValueAt(const QString &aKey, const QString &aSection, const QString &aName);
 bool gRegValueExistsAt(const QString &aKey, const QString &aSection, const QString &aName);

@@ -17,6 +17,7 @@
 #include "src/settings/KVMessages.h"
 #include "src/table/FKALVORATableAbs.h"
 #include "src/table/KVTableDefinitions.h"
+#include "src/users/FPersons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -241,7 +242,22 @@ TKVProjectOpenOptions ReadOnlyOpen()
     options.TakeOwnership = false;
     options.MayWriteSettings = false;
     options.StartHistory = false;
+    options.UpgradeStoredForm = false;
     return options;
+}
+
+// Passwords and security answers that an older version stored reversibly:
+// anyone with the installation's key reads them. The program hashes them on
+// the next save; a release pipeline can refuse the file until then.
+void ReportReversibleSecrets(QList<TKVCheckFinding> &aFindings)
+{
+    TfrmPersons *persons = gPersonsWindow();
+    if (!persons)
+        return;
+    const QString sheet = persons->WorksheetName();
+    for (const TGridCoord &c : persons->ReversibleSecretCells())
+        aFindings.append({sheet, CellOf(*persons, c.X, c.Y), 0, OneLine(gLoadMessage(7918, 30000)),
+                          TKVSeverity::Warning});
 }
 
 } // namespace
@@ -289,6 +305,7 @@ TKVCheckResult gCheckProject(const QString &aFile)
         }
     RunFormalChecks<TfrmSFTable>(result.Findings);
     RunFormalChecks<TfrmIOList>(result.Findings);
+    ReportReversibleSecrets(result.Findings);
     return result;
 }
 

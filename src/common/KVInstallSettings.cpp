@@ -15,8 +15,12 @@ QString gSheetProtectionPassword() { return gInstallSecret(QStringLiteral("Sheet
 QStringList gMissingInstallSettings()
 {
     QStringList missing;
-    if (gSheetProtectionPassword().isEmpty())
-        missing << QStringLiteral("%1: [Secrets] SheetProtectionPassword").arg(QLatin1String(cInstallSettingsFile));
+    // Without the persons key no role of an existing project can be read;
+    // without the other two nobody could log in to a new one.
+    for (const char *key : {"SheetProtectionPassword", "PersonsCipherKey", "DefaultAdminPassword",
+                            "GeneratedPasswordPrefix"})
+        if (gInstallSecret(QLatin1String(key)).isEmpty())
+            missing << QStringLiteral("%1: [Secrets] %2").arg(QLatin1String(cInstallSettingsFile), QLatin1String(key));
     return missing;
 }
 
@@ -24,5 +28,11 @@ QString gMissingSheetProtectionPasswordText()
 {
     return QStringLiteral("Error, the installation has no sheet protection password (%1, [Secrets] "
                           "SheetProtectionPassword).")
+        .arg(QLatin1String(cInstallSettingsFile));
+}
+
+QString gMissingPersonsCipherKeyText()
+{
+    return QStringLiteral("Error, the installation has no persons cipher key (%1, [Secrets] PersonsCipherKey).")
         .arg(QLatin1String(cInstallSettingsFile));
 }

@@ -19,3 +19,5 @@ QString gSheetProtectionPassword();
 QStringList gMissingInstallSettings();
 // The error text for a sheet that must be protected without a password.
 QString gMissingSheetProtectionPasswordText();
+// The error text for role codes that must be encrypted without a key.
+QString gMissingPersonsCipherKeyText();

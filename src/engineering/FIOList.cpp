@@ -1,7 +1,7 @@
 // IO list: columns, the two sections, protected rows, editing rules, the
 // tool panel, the notice on the Symbol title and the context menu.
 #include "src/engineering/FIOList.h"
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"

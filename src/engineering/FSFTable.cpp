@@ -2,7 +2,7 @@
 // reactions to edits, the update of older sheets and the list of safety
 // functions for the cause and effect matrix.
 #include "src/engineering/FSFTable.h"
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 
 #include "platform/grid/TKVGridClipboard.h"
 #include "platform/grid/TKVGridStore.h"

@@ -1,7 +1,7 @@
 // The safety function table A1: Q, B and comment columns, deleting a column,
 // hiding the configuration columns, and the table's context commands.
 #include "src/engineering/FSFTable.h"
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridUndoList.h"

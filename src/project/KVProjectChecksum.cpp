@@ -166,13 +166,21 @@ TKVChecksumCheck gCompareChecksum(const QString &aStored, const QString &aTableC
     TKVChecksumCheck check;
     const QString stored = aStored.trimmed().toUpper();
     const QString personsPart = stored.mid(8, 8);
+    // Projects saved while the program had no persons window sealed the
+    // persons part over an empty stream. They keep the prompt flag they were
+    // saved with; the next save seals the persons table itself.
+    const QString emptyCrcText = gCrcText(QByteArray());
     if (gPersonsHashPart(aPersonsCrcText, false) == personsPart) {
+        check.PasswordPrompt = false;
+    } else if (gPersonsHashPart(aPersonsCrcText, true) == personsPart) {
+        check.PasswordPrompt = true;
+    } else if (gPersonsHashPart(emptyCrcText, false) == personsPart) {
         check.PasswordPrompt = false;
     } else {
         // Not matching either way: the safer assumption is that passwords
         // are asked for.
         check.PasswordPrompt = true;
-        check.PersonsMatch = gPersonsHashPart(aPersonsCrcText, true) == personsPart;
+        check.PersonsMatch = gPersonsHashPart(emptyCrcText, true) == personsPart;
     }
     check.TablesMatch = aTableCrcText == stored.left(8);
     return check;

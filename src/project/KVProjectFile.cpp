@@ -253,6 +253,9 @@ void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost
             project.RequestProjectCloseAfterError(gLoadMessage(7411, 30000, {QDir::toNativeSeparators(failed)}));
     }
     gResetChangedMarksAfterOpen();
+    if (aOptions.UpgradeStoredForm)
+        for (TFormKALVORATableAbs *t : project.Tables())
+            t->UpgradeStoredForm();
     if (aOptions.StartHistory) {
         TProjectHistoryController &history = project.History();
         history.Stop();

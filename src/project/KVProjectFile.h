@@ -88,6 +88,7 @@ struct TKVProjectOpenOptions {
     bool TakeOwnership = true;   // create the lock and owner files
     bool MayWriteSettings = true; // create a missing project settings file
     bool StartHistory = true;    // undo and redo over the tables (nothing to undo for a reader)
+    bool UpgradeStoredForm = true; // each table's UpgradeStoredForm (a reader reports the file as it is)
 };
 void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost &aHost,
                       const TKVProjectOpenOptions &aOptions = {});

@@ -23,6 +23,10 @@ struct TKVProjectState {
     int CurrentPhase = epExpert;
     bool LoggedIn = false;
     QString UserName;          // the logged-in user
+    QString UserCompany;       // and his company (a user is name and company)
+    bool AdminLoggedIn = false; // an administrator account works in the user administration
+    QString AdminName;
+    bool AdminSettingsUnsaved = false; // the administration changed the password prompt
     bool UserManagementActive = false; // the persons table holds login data
     bool PasswordPrompt = false;
     QString UserText;

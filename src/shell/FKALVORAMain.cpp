@@ -105,6 +105,7 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     CreateToolBar();
     ConnectHandlers();
     ConnectRolesAndPhases();
+    ConnectUserCommands();
     ConnectProject();
     StartProjectHistory();
     ConnectFileCommands();
@@ -143,6 +144,7 @@ TfrmKALVORAMain::~TfrmKALVORAMain()
 {
     if (gMainWindowInstance == this)
         gMainWindowInstance = nullptr;
+    DisconnectUserCommands();
     // The pages go with this window; the project stays (unless the program
     // has already freed it).
     try {

@@ -2,6 +2,7 @@
 
 #include "src/common/KVEnums.h"
 #include "src/common/FKALVORAAbs.h"
+#include "src/users/KVUserSession.h"
 
 #include <QList>
 #include <QStringList>
@@ -17,6 +18,8 @@ class QTabWidget;
 class QTextBrowser;
 class QToolBar;
 class TQELAdvTabSheet;
+class TfrmAdmin;
+class TfrmLoginLogout;
 
 // The main window: menus, tool bar, the tab of every project table, the
 // start page while no project is open, and the status bar.
@@ -91,6 +94,20 @@ public:
     void SetPhase(QObject *aSender, int aNewPhase);
     void CheckPhaseActions(QObject *aSender, int aNewPhase);
 
+    // --- Project team, login, user administration (FKALVORAMainUsers.cpp) ---
+    // Login window (message 71 in a read-only project), then the command
+    // states of an opened project and the login state shown.
+    void ExtrasLoginCommand();
+    // User administration (72 read-only, 73 while logged in) as one external
+    // change of the history, which is reset afterwards.
+    void ExtrasAccountManagementCommand();
+    // The persons window, modal.
+    void ExtrasPersonsCommand();
+    // The project sheet's login hint and the login command's caption.
+    void ShowLoginState();
+    TfrmLoginLogout *LoginWindow() const { return FFormLogin; }
+    TfrmAdmin *AdminWindow() const { return FFormAdmin; }
+
     // --- Tabs ---------------------------------------------------------------
     QTabWidget *PageControl() const { return FPageControl; }
     TQELAdvTabSheet *TabSheet(int aIndex) const;
@@ -120,6 +137,9 @@ private:
     void SetStatusPanel(int aPanel, const QString &aText);
     void ConnectProject();
     void ConnectRolesAndPhases();
+    class TSessionHost;
+    void ConnectUserCommands();
+    void DisconnectUserCommands();
     void ConnectFileCommands();
     // The window's part of the open sequence (gOpenProjectFile) once every
     // table has read its sheet: phase tabs, command states, first page.
@@ -155,6 +175,9 @@ private:
     QList<QAction *> FCommands;
     QList<QMenu *> FMenus;
     QList<QAction *> FCommandsWithHandler;
+    TfrmLoginLogout *FFormLogin = nullptr;
+    TfrmAdmin *FFormAdmin = nullptr;
+    std::unique_ptr<IKVUserSessionHost> FSessionHost;
 };
 
 // The main window while it exists (none before creation and after freeing).

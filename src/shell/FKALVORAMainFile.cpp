@@ -375,7 +375,11 @@ void TfrmKALVORAMain::CloseCurrentFile(bool aWindowClosing)
     CloseGUI();
     // Nobody stays logged in to a closed project: read mode only.
     state.LoggedIn = false;
+    state.AdminLoggedIn = false;
+    state.AdminSettingsUnsaved = false;
     state.UserName.clear();
+    state.UserCompany.clear();
+    state.AdminName.clear();
     state.CurrentRole = cRoleNumberReadOnly;
     state.RoleMask = cRoleMaskReadOnly;
     CheckUserRole(this, state.CurrentRole);

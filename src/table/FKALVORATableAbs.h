@@ -179,6 +179,11 @@ public:
     virtual std::vector<TGridCoord> HistoryExcludedCells() const { return {}; }
     virtual void EnterForm(QObject *aSender);
     virtual void OpenTable(QObject *aSender) = 0;
+    // Once the project is open (checksum verified, changed marks cleared):
+    // brings what the table holds in an older, weaker form up to date and
+    // marks the table changed when it did (the persons table hashes old
+    // passwords). A reader that must not change the project skips it.
+    virtual void UpgradeStoredForm() {}
     // Writes the whole grid into the table's worksheet, keeping the view.
     virtual void ExportTable(QObject *aSender);
     virtual bool UpdateTable(QObject *aSender);

@@ -1,6 +1,6 @@
 #include "src/tables/FCodeReview.h"
 
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 #include "src/tables/KVTableSummaries.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/tables/FConfiguredTable.h"
+#include "src/table/FConfiguredTable.h"
 
 // A3 measures: the project's measures against faults of the safety-related
 // application software, each active or not and verified. Rows are moved,

@@ -8,7 +8,7 @@
 #include "src/settings/KVMessages.h"
 #include "src/table/KVFormatVersion.h"
 #include "src/table/KVTableDefinitions.h"
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 #include "src/users/KVAccessMatrix.h"
 #include "src/users/KVAccessRights.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/tables/FConfiguredTable.h"
+#include "src/table/FConfiguredTable.h"
 
 #include <array>
 

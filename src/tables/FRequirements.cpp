@@ -1,7 +1,7 @@
 #include "src/tables/FRequirements.h"
 
 #include "platform/grid/TKVGridView.h"
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 #include "src/users/KVAccessRights.h"
 
 TfrmRequirements::TfrmRequirements(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPanel)

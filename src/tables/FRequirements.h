@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/tables/FConfiguredTable.h"
+#include "src/table/FConfiguredTable.h"
 
 // A4 requirements: the fixed list of requirements of the workbook template.
 // Name and PLr of a listed requirement are never edited or pasted over; the

@@ -3,7 +3,7 @@
 #include "platform/grid/TKVGridView.h"
 #include "src/project/KVProject.h"
 #include "src/tables/FCodeReview.h"
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 #include "src/tables/KVTableSummaries.h"
 #include "src/users/KVAccessRights.h"
 

@@ -8,6 +8,7 @@
 #include "src/tables/FProject.h"
 #include "src/tables/FRequirements.h"
 #include "src/tables/FValidation.h"
+#include "src/users/FPersons.h"
 
 namespace {
 template <class TTable>
@@ -27,4 +28,5 @@ void gRegisterTableWindows()
     Register<TfrmValidation>("TfrmValidation");
     Register<TfrmSFTable>("TfrmSFTable");
     Register<TfrmIOList>("TfrmIOList");
+    Register<TfrmPersons>("TfrmPersons");
 }

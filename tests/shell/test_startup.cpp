@@ -66,22 +66,39 @@ TEST_F(Startup, LanguageSetupWritesDefaultsAndUsesTheStoredLibrary)
 
 // Without the sheet protection password the installation is broken: sheets
 // would be protected with an empty password that anyone can lift.
-TEST_F(Startup, InstallationWithoutSheetPasswordIsReportedAsBroken)
+TEST_F(Startup, InstallationWithoutItsSecretsIsReportedAsBroken)
 {
-    const QString listed = QStringLiteral("KALVORA_Install.ini: [Secrets] SheetProtectionPassword\r\n");
-    for (const QByteArray &ini : {QByteArray(), QByteArray("[Secrets]\nOptionFileKey=k\n"),
-                                  QByteArray("[Secrets]\nSheetProtectionPassword=\n")}) {
-        SCOPED_TRACE(ini.toStdString());
-        if (!ini.isEmpty())
-            Touch(QStringLiteral("KALVORA_Install.ini"), ini);
+    const QByteArray complete = "[Secrets]\nSheetProtectionPassword=geheim\nPersonsCipherKey=0123456789\n"
+                                "DefaultAdminPassword=abcde\nGeneratedPasswordPrefix=XabcdY\n";
+    auto line = [](const char *aKey) { return QStringLiteral("KALVORA_Install.ini: [Secrets] %1\r\n").arg(QLatin1String(aKey)); };
+    const QString all = line("SheetProtectionPassword") + line("PersonsCipherKey") + line("DefaultAdminPassword") +
+                        line("GeneratedPasswordPrefix");
+    const struct {
+        QByteArray Ini;
+        QString Listed;
+    } cases[] = {
+        {QByteArray(), all},
+        {"[Secrets]\nOptionFileKey=k\n", all},
+        {QByteArray(complete).replace("SheetProtectionPassword=geheim", "SheetProtectionPassword="),
+         line("SheetProtectionPassword")},
+        // Without the persons key no role of an existing project can be read.
+        {QByteArray(complete).replace("PersonsCipherKey=0123456789\n", ""), line("PersonsCipherKey")},
+        {QByteArray(complete).replace("DefaultAdminPassword=abcde\n", ""), line("DefaultAdminPassword")},
+        {QByteArray(complete).replace("GeneratedPasswordPrefix=XabcdY\n", ""), line("GeneratedPasswordPrefix")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Ini.toStdString());
+        QFile::remove(gGetProgramFolder() + QStringLiteral("KALVORA_Install.ini"));
+        if (!c.Ini.isEmpty())
+            Touch(QStringLiteral("KALVORA_Install.ini"), c.Ini);
         TScriptedDialogs dialogs;
         dialogs.Answer(mrOk);
         EXPECT_FALSE(gCheckInstallSettings());
         ASSERT_EQ(dialogs.Shown().size(), 1);
         EXPECT_EQ(dialogs.Shown()[0].Type, mtError);
-        EXPECT_EQ(dialogs.Shown()[0].Text, gStartErrorText() + listed);
+        EXPECT_EQ(dialogs.Shown()[0].Text, gStartErrorText() + c.Listed);
     }
-    Touch(QStringLiteral("KALVORA_Install.ini"), "[Secrets]\nSheetProtectionPassword=geheim\n");
+    Touch(QStringLiteral("KALVORA_Install.ini"), complete);
     EXPECT_TRUE(gCheckInstallSettings()); // no box: none is scripted
 }
 

@@ -2,7 +2,7 @@
 
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableWindowFactory.h"
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 #include "src/users/KVAccessRights.h"
 
 #include <QStringList>

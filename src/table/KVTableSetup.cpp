@@ -1,4 +1,4 @@
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 
 #include "src/settings/KVMessages.h"
 #include "src/table/FMaster.h"

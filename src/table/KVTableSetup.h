@@ -11,7 +11,7 @@ class TFormKALVORATableAbs;
 class TfrmMasterTable;
 struct TKVTableDef;
 
-// What every table window of this folder does the same way when it is
+// What every table window does the same way when it is
 // configured: its column and labelled-row definitions, prefixes and engine
 // switches come from its table definition, its titles from the project texts
 // of the project's language and its labels from the message catalog.

@@ -1,8 +1,8 @@
-#include "src/tables/FConfiguredTable.h"
+#include "src/table/FConfiguredTable.h"
 
 #include "platform/grid/TKVGridView.h"
 #include "src/table/KVTableDefinitions.h"
-#include "src/tables/KVTableSetup.h"
+#include "src/table/KVTableSetup.h"
 #include "src/users/KVAccessRights.h"
 
 TfrmConfiguredTable::TfrmConfiguredTable(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPanel,
