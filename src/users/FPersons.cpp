@@ -474,9 +474,9 @@ void TfrmPersons::GridGetEditorType(int aRealCol, int aRealRow, TGridEditorType 
         aType = eedMemoDropDown;
 }
 
-void TfrmPersons::RefreshPopupMenu()
+void TfrmPersons::RefreshActions()
 {
-    TfrmConfiguredTable::RefreshPopupMenu();
+    TfrmConfiguredTable::RefreshActions();
     QStringList off{QStringLiteral("mnuInsertRow"),    QStringLiteral("mnuDeleteRow"),
                     QStringLiteral("mnuInsertColumn"), QStringLiteral("mnuDeleteColumn"),
                     QStringLiteral("mnuSetColumn"),    QStringLiteral("mnuSetSelection"),

@@ -93,7 +93,9 @@ public:
     void OpenTable(QObject *aSender) override;
     bool RefreshHistoryContext() override;
     void GridGetEditorType(int aRealCol, int aRealRow, TGridEditorType &aType) override;
-    void RefreshPopupMenu() override;
+    // The team is changed in the user administration: the context menu
+    // offers no row, column or cell commands, and marks only on one's own row.
+    void RefreshActions() override;
     // Protects the persons worksheet (role and password cells locked).
     void ProtectWorksheet();
     // The grid hint of a row: "Rollen von <name>:" and its roles; empty for other rows.

@@ -37,6 +37,17 @@ QString Expand(QString aText, const TKVTemplateTexts &aTexts)
 {
     aText.replace(QStringLiteral("{version}"), aTexts.Version);
     aText.replace(QStringLiteral("{lang}"), aTexts.LangCode);
+    static const QRegularExpression roleCode(QStringLiteral("\\{rolecode:([0-9A-F]{4})\\}"));
+    for (QRegularExpressionMatch m = roleCode.match(aText); m.hasMatch(); m = roleCode.match(aText)) {
+        if (!aTexts.RoleCode)
+            throw std::runtime_error("the content holds a role code, but no persons key was given");
+        aText.replace(m.capturedStart(), m.capturedLength(), aTexts.RoleCode(m.captured(1)));
+    }
+    if (aText.contains(QStringLiteral("{adminpassword}"))) {
+        if (!aTexts.AdminPasswordHash)
+            throw std::runtime_error("the content holds the administrator password, but none was given");
+        aText.replace(QStringLiteral("{adminpassword}"), aTexts.AdminPasswordHash());
+    }
     return aText;
 }
 

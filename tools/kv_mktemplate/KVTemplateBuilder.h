@@ -30,6 +30,12 @@ struct TKVTemplateTexts {
     QString Lang;          // "de" or "en" (content source)
     QString LangCode;      // "DE" or "EN" (project file language row)
     QString Version;       // the program's file version (version cell)
+    // The persons sheet's protected cells: "{rolecode:<4 hex digits>}"
+    // becomes that role mask's encrypted role code, "{adminpassword}" the
+    // hash of the installation's default administrator password. A content
+    // that uses them without these fails the build.
+    std::function<QString(const QString &aHexMask)> RoleCode;
+    std::function<QString()> AdminPasswordHash;
 };
 
 // Real rows of the frame of a built sheet.

@@ -5,6 +5,7 @@
 //   kv_mktemplate --texts <KV_Template.kvt> --content <KV_TemplateContent.txt>
 //                 --messages-de <KV_Language_DE.kvt> --messages-en <KV_Language_EN.kvt>
 //                 --version <file version> --sheet-password <password> --out-dir <dir>
+//                 --persons-key <key> --admin-password <password>
 //                 [--example <KV_ExampleContent.txt>]
 //
 // Each workbook is named after message 65 of base 30000 of its language's
@@ -16,6 +17,7 @@
 
 #include "platform/workbook/KVXlsFile.h"
 #include "src/settings/KVTextLibrary.h"
+#include "src/users/KVPersonsCrypto.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +37,7 @@ int Usage()
 {
     std::cerr << "usage: kv_mktemplate --texts <file> --content <file> --messages-de <file> --messages-en <file>\n"
                  "                     --version <version> --sheet-password <password> --out-dir <dir>\n"
-                 "                     [--example <file>]\n";
+                 "                     --persons-key <key> --admin-password <password> [--example <file>]\n";
     return 2;
 }
 
@@ -77,7 +79,8 @@ int main(int argc, char **argv)
             return Usage();
         args[a.substr(2)] = QString::fromLocal8Bit(argv[++i]);
     }
-    for (const char *required : {"texts", "content", "messages-de", "messages-en", "version", "sheet-password", "out-dir"})
+    for (const char *required : {"texts", "content", "messages-de", "messages-en", "version", "sheet-password", "out-dir",
+                                 "persons-key", "admin-password"})
         if (!args.count(required) || args[required].isEmpty())
             return Usage();
 
@@ -102,6 +105,10 @@ int main(int argc, char **argv)
             texts.Lang = QLatin1String(l.Lang);
             texts.LangCode = QLatin1String(l.Code);
             texts.Version = args["version"];
+            texts.RoleCode = [key = args["persons-key"]](const QString &aHexMask) {
+                return gEncryptPersonsCell(aHexMask, key);
+            };
+            texts.AdminPasswordHash = [password = args["admin-password"]] { return gHashSecret(password); };
 
             QDir().mkpath(args["out-dir"]);
             auto write = [&](int aNameMessage, const TKVTemplateContent &aContent) {
