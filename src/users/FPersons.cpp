@@ -435,6 +435,11 @@ void TfrmPersons::OpenTable(QObject *aSender)
 {
     FHasFingerprint = false;
     TfrmConfiguredTable::OpenTable(aSender);
+    // With a team, changes are tied to whoever logged in.
+    bool team = false;
+    for (int r = FRowFirstX; r <= FRowLastX && !team; ++r)
+        team = IsANr(r);
+    gProject().State().UserManagementActive = team;
 }
 
 bool TfrmPersons::RefreshHistoryContext()

@@ -1,0 +1,113 @@
+#include "UserTestSupport.h"
+
+#include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/project/KVProject.h"
+#include "src/settings/KVMessages.h"
+#include "src/tables/KVTableWindows.h"
+#include "src/users/FAdmin.h"
+#include "src/users/FLoginLogout.h"
+#include "src/users/FPersons.h"
+#include "tests/support/KVTestEnv.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+void UserProjectTest::SetUp()
+{
+    ASSERT_TRUE(FDir.isValid());
+    gCfgMgr().EnableWebCheckOnStartup = false;
+    gCfgMgr().SetHideStartupSplash(true);
+    gRegisterTableWindows();
+    ASSERT_TRUE(gLoadProjectTextLibrary());
+    FMain = std::make_unique<TfrmKALVORAMain>();
+}
+
+void UserProjectTest::TearDown()
+{
+    if (gProject().IsOpen() && !gProject().FatalProjectClosePending()) {
+        TScriptedDialogs quiet;
+        gProject().Discard();
+    }
+    QCoreApplication::processEvents();
+    FMain.reset();
+    gProject().State() = TKVProjectState();
+    gUnloadProjectTextLibrary();
+    gSetProjectLanguageOffset(-1);
+}
+
+QString UserProjectTest::CopyShipped(int aNameMessage, const QString &aName)
+{
+    const QString source = kvtest::InstalledProgramDir() + gLoadMessage(aNameMessage, 30000);
+    const QString target = Path(aName);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(source, target)) << source.toStdString();
+    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+    for (const char *f : {"KALVORA.ini", "KALVORA_FB.ini"}) {
+        QFile file(Path(QString::fromLatin1(f)));
+        if (!file.exists())
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    return target;
+}
+
+TfrmPersons &UserProjectTest::Persons() const
+{
+    TfrmPersons *persons = gPersonsWindow();
+    if (!persons)
+        throw std::logic_error("no persons window");
+    return *persons;
+}
+
+void UserProjectTest::Run(const char *aCommand, const std::function<void()> &aInside)
+{
+    QAction *command = FMain->Command(QString::fromLatin1(aCommand));
+    ASSERT_TRUE(command);
+    ASSERT_TRUE(command->isEnabled()) << aCommand;
+    // Fires inside the modal window's loop; gone with this call when the
+    // command opened no window.
+    QTimer inside;
+    inside.setSingleShot(true);
+    bool ran = false;
+    QObject::connect(&inside, &QTimer::timeout, [&] {
+        ran = true;
+        if (aInside)
+            aInside();
+        for (QWidget *w : {static_cast<QWidget *>(&Login()), static_cast<QWidget *>(&Admin())})
+            if (w->isVisible())
+                w->close();
+    });
+    inside.start(0);
+    command->trigger();
+    if (!aInside)
+        EXPECT_FALSE(ran) << aCommand << " opened a window";
+}
+
+void UserProjectTest::LogIn(const QString &aUser, const QString &aPassword, const QString &aRole)
+{
+    Run("actExtrasLogin", [&] {
+        TfrmLoginLogout &w = Login();
+        w.cbUser->setCurrentIndex(w.cbUser->findText(aUser));
+        if (!aRole.isEmpty())
+            w.cbRole->setCurrentIndex(w.cbRole->findText(aRole));
+        w.edPassword->setText(aPassword);
+        w.btnLogin->click();
+    });
+}
+
+QByteArray UserProjectTest::SettingsBytes()
+{
+    QByteArray all;
+    QDirIterator it(kvtest::SettingsRoot(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll();
+    }
+    return all;
+}
