@@ -280,3 +280,24 @@ TEST_F(CliTest, AWrongCommandLineShowsTheUsage)
 }
 
 } // namespace
+
+// Passwords and security answers an older version stored reversibly are
+// findings on their cells, so that a release pipeline can refuse the file;
+// the check itself changes nothing (the program hashes them when it saves).
+TEST_F(CliTest, PasswordsInTheOldReversibleFormAreFindingsOnTheirCells)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    // Made by the openssl command line (AES-128-CFB8, zero IV, the default key), as older versions wrote them.
+    SetCells(file, {QStringLiteral("Project team|H6|J2i3V6NC1Q=="), QStringLiteral("Project team|L12|IqB/XQ==")});
+    const QByteArray before = Md5Of(file);
+    const TRun run = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"), file});
+    EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString() << run.Err.toStdString();
+    QStringList warnings;
+    for (const QString &line : run.Out.split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String(": warning:")))
+            warnings << line;
+    ASSERT_EQ(warnings.size(), 2) << run.Out.toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(QLatin1String("Project team!H6: warning: Password or security answer"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].startsWith(QLatin1String("Project team!L12: warning: Password or security answer"))) << warnings[1].toStdString();
+    EXPECT_EQ(Md5Of(file), before);
+}
