@@ -326,18 +326,8 @@ void TfrmAdmin::btnAdminLoginClick()
         gShowInfo(gLoadMessage(102, 30000), this);
         return;
     }
-    switch (Persons()->CheckPassword(name, company, password)) {
-    case TfrmPersons::epcNoUser:
-        gShowError(gLoadMessage(82, 30000), this);
+    if (!gPasswordAccepted(Persons()->CheckPassword(name, company, password), mtInformation, this))
         return;
-    case TfrmPersons::epcEmpty:
-        return; // warning 74 was shown
-    case TfrmPersons::epcWrong:
-        gShowInfo(gLoadMessage(81, 30000), this);
-        return;
-    case TfrmPersons::epcOk:
-        break;
-    }
     gLoginAdmin(name, company);
     edAdminPassword->clear();
     ShowLoginControls(true);

@@ -206,20 +206,8 @@ void TfrmLoginLogout::btnLoginClick()
         gShowInfo(gLoadMessage(86, 30000), this);
         return;
     }
-    if (!byToken) {
-        switch (persons->CheckPassword(name, company, password)) {
-        case TfrmPersons::epcNoUser:
-            gShowError(gLoadMessage(82, 30000), this);
-            return;
-        case TfrmPersons::epcEmpty:
-            return; // warning 74 was shown
-        case TfrmPersons::epcWrong:
-            gShowError(gLoadMessage(81, 30000), this);
-            return;
-        case TfrmPersons::epcOk:
-            break;
-        }
-    }
+    if (!byToken && !gPasswordAccepted(persons->CheckPassword(name, company, password), mtError, this))
+        return;
     gShowInfo(gLoadMessage(84, 30000), this);
     const bool generated = !byToken && gIsGeneratedPassword(password);
     // A one-time password is never remembered: it is about to be replaced.
@@ -256,16 +244,9 @@ void TfrmLoginLogout::btnChangePasswordClick()
         return;
     }
     TfrmPersons *persons = gPersonsWindow();
-    const TfrmPersons::TPasswordCheck check =
-        persons ? persons->CheckPassword(name, company, oldPassword) : TfrmPersons::epcNoUser;
-    if (check == TfrmPersons::epcNoUser) {
-        gShowError(gLoadMessage(82, 30000), this);
+    if (!gPasswordAccepted(persons ? persons->CheckPassword(name, company, oldPassword) : TfrmPersons::epcNoUser,
+                           mtError, this))
         return;
-    }
-    if (check != TfrmPersons::epcOk) {
-        gShowError(gLoadMessage(81, 30000), this);
-        return;
-    }
     if (newPassword != repeated) {
         gShowInfo(gLoadMessage(80, 30000), this);
         return;

@@ -30,6 +30,23 @@ constexpr int cRoleBitAdmin = 8;
 
 TfrmPersons *gPersonsWindow() { return qobject_cast<TfrmPersons *>(gProject().PersonsTable()); }
 
+bool gPasswordAccepted(TfrmPersons::TPasswordCheck aCheck, TMsgDlgType aWrongType, QWidget *aOwner)
+{
+    switch (aCheck) {
+    case TfrmPersons::epcNoUser:
+        gShowError(gLoadMessage(82, 30000), aOwner);
+        return false;
+    case TfrmPersons::epcEmpty:
+        return false;
+    case TfrmPersons::epcWrong:
+        gMessageDlg(gLoadMessage(81, 30000), aWrongType, gBtn(mbOK), aOwner);
+        return false;
+    case TfrmPersons::epcOk:
+        break;
+    }
+    return true;
+}
+
 TfrmPersons::TfrmPersons(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPanel)
     : TfrmConfiguredTable(aSender, aSheet, aPanel, "persons", etwPersons)
 {
@@ -486,7 +503,7 @@ void TfrmPersons::RefreshActions()
                     QStringLiteral("mnuInsertColumn"), QStringLiteral("mnuDeleteColumn"),
                     QStringLiteral("mnuSetColumn"),    QStringLiteral("mnuSetSelection"),
                     QStringLiteral("mnuCells")};
-    if (!IsOwnRow(GetVirtMousePosition().Y))
+    if (!IsOwnRow(MenuCell().Y))
         off << QStringLiteral("mnuSetMark") << QStringLiteral("mnuDeleteMark");
     gDisableHeadings(*this, off);
 }

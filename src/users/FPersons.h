@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/settings/KVDialogs.h"
 #include "src/table/FConfiguredTable.h"
 
 #include <QList>
@@ -115,3 +116,7 @@ private:
 
 // The persons window of the open project, or nullptr.
 TfrmPersons *gPersonsWindow();
+
+// Whether a password check let the user in; otherwise says why (82 unknown,
+// 81 wrong, as aWrongType; warning 74 was shown already for an empty one).
+bool gPasswordAccepted(TfrmPersons::TPasswordCheck aCheck, TMsgDlgType aWrongType, QWidget *aOwner);

@@ -6,6 +6,7 @@
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableDefinitions.h"
 #include "tests/support/KVDefinedTable.h"
+#include "tests/support/KVProjectFolder.h"
 #include "tests/support/KVTestEnv.h"
 
 #include <QAction>
@@ -23,33 +24,9 @@ void ProjectFileTest::SetUp()
     FMain = std::make_unique<TfrmKALVORAMain>();
 }
 
-void ProjectFileTest::TearDown()
-{
-    if (gProject().IsOpen() && !gProject().FatalProjectClosePending()) {
-        TScriptedDialogs quiet;
-        gProject().Discard();
-    }
-    QCoreApplication::processEvents();
-    FMain.reset();
-    gProject().State() = TKVProjectState();
-    gUnloadProjectTextLibrary();
-    gSetProjectLanguageOffset(-1);
-}
+void ProjectFileTest::TearDown() { kvtest::EndMainWindowTest(FMain); }
 
-QString ProjectFileTest::CopyExample(const QString &aName)
-{
-    const QString source = kvtest::InstalledProgramDir() + gLoadMessage(64, 30000);
-    const QString target = Path(aName);
-    QFile::remove(target);
-    EXPECT_TRUE(QFile::copy(source, target)) << source.toStdString();
-    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
-    for (const char *f : {"KALVORA.ini", "KALVORA_FB.ini"}) {
-        QFile file(Path(QString::fromLatin1(f)));
-        if (!file.exists())
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    return target;
-}
+QString ProjectFileTest::CopyExample(const QString &aName) { return kvtest::CopyShippedProject(64, FDir.path(), aName); }
 
 void ProjectFileTest::Open(const QString &aFile) { FMain->FileOpen(aFile); }
 

@@ -7,6 +7,7 @@
 #include "src/users/FAdmin.h"
 #include "src/users/FLoginLogout.h"
 #include "src/users/FPersons.h"
+#include "tests/support/KVProjectFolder.h"
 #include "tests/support/KVTestEnv.h"
 
 #include <QAction>
@@ -28,32 +29,11 @@ void UserProjectTest::SetUp()
     FMain = std::make_unique<TfrmKALVORAMain>();
 }
 
-void UserProjectTest::TearDown()
-{
-    if (gProject().IsOpen() && !gProject().FatalProjectClosePending()) {
-        TScriptedDialogs quiet;
-        gProject().Discard();
-    }
-    QCoreApplication::processEvents();
-    FMain.reset();
-    gProject().State() = TKVProjectState();
-    gUnloadProjectTextLibrary();
-    gSetProjectLanguageOffset(-1);
-}
+void UserProjectTest::TearDown() { kvtest::EndMainWindowTest(FMain); }
 
 QString UserProjectTest::CopyShipped(int aNameMessage, const QString &aName)
 {
-    const QString source = kvtest::InstalledProgramDir() + gLoadMessage(aNameMessage, 30000);
-    const QString target = Path(aName);
-    QFile::remove(target);
-    EXPECT_TRUE(QFile::copy(source, target)) << source.toStdString();
-    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
-    for (const char *f : {"KALVORA.ini", "KALVORA_FB.ini"}) {
-        QFile file(Path(QString::fromLatin1(f)));
-        if (!file.exists())
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    return target;
+    return kvtest::CopyShippedProject(aNameMessage, FDir.path(), aName);
 }
 
 TfrmPersons &UserProjectTest::Persons() const
@@ -78,8 +58,9 @@ void UserProjectTest::Run(const char *aCommand, const std::function<void()> &aIn
         ran = true;
         if (aInside)
             aInside();
-        for (QWidget *w : {static_cast<QWidget *>(&Login()), static_cast<QWidget *>(&Admin())})
-            if (w->isVisible())
+        for (QWidget *w : {static_cast<QWidget *>(&Login()), static_cast<QWidget *>(&Admin()),
+                           static_cast<QWidget *>(gPersonsWindow())})
+            if (w && w->isVisible())
                 w->close();
     });
     inside.start(0);
