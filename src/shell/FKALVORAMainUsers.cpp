@@ -17,6 +17,21 @@
 #include <QAction>
 #include <QLabel>
 
+namespace {
+
+// A window of the team commands opens over the middle of the main window;
+// with aSize it takes that size first (bounded by the main window's).
+void CentreOn(QWidget &aWindow, const QWidget &aMain, QSize aSize = QSize())
+{
+    if (aSize.isValid())
+        aWindow.resize(aSize.boundedTo(aMain.size()));
+    else
+        aWindow.adjustSize();
+    aWindow.move(aMain.geometry().center() - QPoint(aWindow.width() / 2, aWindow.height() / 2));
+}
+
+} // namespace
+
 // The login windows reach the main window's roles and save commands here.
 class TfrmKALVORAMain::TSessionHost : public IKVUserSessionHost {
 public:
@@ -69,6 +84,7 @@ void TfrmKALVORAMain::ExtrasLoginCommand()
         gShowInfo(gLoadMessage(71, 30000));
         return;
     }
+    CentreOn(*FFormLogin, *this);
     FFormLogin->ShowModal();
     EnableControls(ectrlsOpened);
     ShowLoginState();
@@ -110,6 +126,7 @@ void TfrmKALVORAMain::ExtrasAccountManagementCommand()
             History.EndExternalChange(false);
         }
     } end{history};
+    CentreOn(*FFormAdmin, *this);
     FFormAdmin->ShowModal();
     EnableControls(ectrlsOpened);
     ShowLoginState();
@@ -123,6 +140,8 @@ void TfrmKALVORAMain::ExtrasPersonsCommand()
     const int role = gProject().State().CurrentRole;
     persons->SetUserAccessRights(role);
     persons->setWindowTitle(persons->WorksheetName());
+    persons->SetCloseWindowsOnExcape(true);
+    CentreOn(*persons, *this, QSize(width() * 9 / 10, height() * 6 / 10));
     persons->ShowModal();
     // The table under the window works with its own rights again.
     if (TFormKALVORATableAbs *table = gActiveTable())

@@ -106,7 +106,7 @@ TfrmAdmin::TfrmAdmin(QWidget *aParent) : TFormKALVORAAbs(aParent, Qt::Dialog)
     // ----- Login -----
     tsLogin = new QWidget(pcAdmin);
     tsLogin->setObjectName(QStringLiteral("tsLogin"));
-    auto *login = new QFormLayout(tsLogin);
+    auto *login = FLoginForm = new QFormLayout(tsLogin);
     cbAdmin = new QComboBox(tsLogin);
     cbAdmin->setObjectName(QStringLiteral("cbAdmin"));
     login->addRow(QStringLiteral("Administrator:"), cbAdmin);
@@ -213,6 +213,11 @@ TfrmAdmin::TfrmAdmin(QWidget *aParent) : TFormKALVORAAbs(aParent, Qt::Dialog)
     pcAdmin->addTab(tsOptions, QStringLiteral("Optionen"));
 
     Connect(btnAdminLogin, this, &TfrmAdmin::btnAdminLoginClick);
+    // Return in the password field logs in.
+    connect(edAdminPassword, &QLineEdit::returnPressed, this, [this] {
+        if (!btnAdminLogin->isHidden() && btnAdminLogin->isEnabled())
+            btnAdminLogin->click();
+    });
     Connect(btnAdminChangePassword, this, &TfrmAdmin::btnAdminChangePasswordClick);
     Connect(btnResetPassword, this, &TfrmAdmin::btnResetPasswordClick);
     connect(btnAdminLogout, &QPushButton::clicked, this, [this] { close(); });
@@ -293,8 +298,9 @@ void TfrmAdmin::ShowAdminTabs(bool aVisible)
 void TfrmAdmin::ShowLoginControls(bool aLoggedIn)
 {
     cbAdmin->setEnabled(!aLoggedIn);
-    for (QWidget *w : std::initializer_list<QWidget *>{edAdminNewPassword, edAdminNewPasswordRepeat,
-                                                       btnAdminChangePassword, btnAdminLogout})
+    for (QWidget *w : std::initializer_list<QWidget *>{edAdminNewPassword, edAdminNewPasswordRepeat})
+        FLoginForm->setRowVisible(w, aLoggedIn);
+    for (QWidget *w : std::initializer_list<QWidget *>{btnAdminChangePassword, btnAdminLogout})
         w->setVisible(aLoggedIn);
     for (QWidget *w : std::initializer_list<QWidget *>{btnAdminLogin, btnAdminCancel, chkLostPassword,
                                                        btnResetPassword})
@@ -302,10 +308,12 @@ void TfrmAdmin::ShowLoginControls(bool aLoggedIn)
     SetQuietly(chkLostPassword, false);
     btnAdminLogin->setEnabled(true);
     btnResetPassword->setEnabled(false);
+    // The question is asked for a forgotten password, and set with the
+    // first new password: enabled only then.
     cbQuestion->setCurrentIndex(0);
-    cbQuestion->setEnabled(!aLoggedIn);
+    cbQuestion->setEnabled(false);
     edAnswer->clear();
-    edAnswer->setEnabled(!aLoggedIn);
+    edAnswer->setEnabled(false);
     edAdminNewPassword->clear();
     edAdminNewPasswordRepeat->clear();
 }
@@ -405,6 +413,8 @@ void TfrmAdmin::chkLostPasswordClick()
     const bool lost = chkLostPassword->isChecked();
     btnAdminLogin->setEnabled(!lost);
     btnResetPassword->setEnabled(lost);
+    cbQuestion->setEnabled(lost);
+    edAnswer->setEnabled(lost);
     cbQuestion->setCurrentIndex(0);
     edAnswer->clear();
     if (!lost)

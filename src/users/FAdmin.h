@@ -81,6 +81,7 @@ private:
     QString ManagedCompany() const;
     // Puts a generated password in aField and on the clipboard.
     void HandOver(QLineEdit *aField, const QString &aPassword);
+    class QFormLayout *FLoginForm = nullptr;
     bool FMustChangePassword = false; // logged in with the default or a generated password
     bool FQuestionRequired = false;   // logged in with the default password
     QString FCreatedName, FCreatedCompany;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 // The company of a user entry of the user combo.
@@ -85,11 +86,17 @@ TfrmLoginLogout::TfrmLoginLogout(QWidget *aParent) : TFormKALVORAAbs(aParent, Qt
             [this] { gRunAndReport([this] { btnChangePasswordClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { close(); });
     connect(cbUser, &QComboBox::currentIndexChanged, this, [this] { cbUserChange(); });
-    // Return in the password field logs in, as in every login dialog.
-    connect(edPassword, &QLineEdit::returnPressed, this, [this] {
-        if (btnLogin->isVisible())
-            btnLogin->click();
-    });
+    // Return logs in (or changes the password when that is asked for), as
+    // in every login dialog.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, this);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (!btnLogin->isHidden() && btnLogin->isEnabled())
+                btnLogin->click();
+            else if (!btnChangePassword->isHidden() && !edNewPassword->text().isEmpty())
+                btnChangePassword->click();
+        });
+    }
 }
 
 void TfrmLoginLogout::showEvent(QShowEvent *aEvent)

@@ -136,8 +136,11 @@ TEST_F(Administration, TheRightSecurityAnswerGivesAOneTimePasswordNeverTheDefaul
         dialogs.Answer(mrOk).Answer(mrOk).Answer(mrOk).Answer(mrNo); // 125, 127, 128, save question 129
         Run("actExtrasAcountManagement", [&] {
             TfrmAdmin &w = Admin();
+            EXPECT_FALSE(w.cbQuestion->isEnabled());
+            EXPECT_FALSE(w.btnResetPassword->isEnabled());
             w.chkLostPassword->setChecked(true);
             EXPECT_FALSE(w.btnAdminLogin->isEnabled());
+            EXPECT_TRUE(w.btnResetPassword->isEnabled());
             EXPECT_EQ(w.cbQuestion->currentText(), TfrmAdmin::SecurityQuestions()[1]);
             w.cbQuestion->setCurrentIndex(0);
             w.btnResetPassword->click();
