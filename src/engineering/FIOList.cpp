@@ -1,7 +1,6 @@
 // IO list: columns, the two sections, protected rows, editing rules, the
 // tool panel, the notice on the Symbol title and the context menu.
 #include "src/engineering/FIOList.h"
-#include "src/table/KVTableSetup.h"
 
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
@@ -11,6 +10,7 @@
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableDefinitions.h"
+#include "src/table/KVTableSetup.h"
 #include "src/users/KVAccessMatrix.h"
 #include "src/users/KVAccessRights.h"
 

@@ -2,7 +2,6 @@
 // reactions to edits, the update of older sheets and the list of safety
 // functions for the cause and effect matrix.
 #include "src/engineering/FSFTable.h"
-#include "src/table/KVTableSetup.h"
 
 #include "platform/grid/TKVGridClipboard.h"
 #include "platform/grid/TKVGridStore.h"
@@ -15,6 +14,7 @@
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableDefinitions.h"
 #include "src/table/KVTableListSources.h"
+#include "src/table/KVTableSetup.h"
 #include "src/table/KVUpdateSteps.h"
 #include "src/users/KVAccessMatrix.h"
 #include "src/users/KVAccessRights.h"

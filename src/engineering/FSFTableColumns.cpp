@@ -1,7 +1,6 @@
 // The safety function table A1: Q, B and comment columns, deleting a column,
 // hiding the configuration columns, and the table's context commands.
 #include "src/engineering/FSFTable.h"
-#include "src/table/KVTableSetup.h"
 
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridUndoList.h"
@@ -9,6 +8,7 @@
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/settings/FIniConfigManager.h"
 #include "src/settings/KVMessages.h"
+#include "src/table/KVTableSetup.h"
 #include "src/users/KVAccessRights.h"
 
 #include <QAction>

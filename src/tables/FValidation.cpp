@@ -2,8 +2,8 @@
 
 #include "platform/grid/TKVGridView.h"
 #include "src/project/KVProject.h"
-#include "src/tables/FCodeReview.h"
 #include "src/table/KVTableSetup.h"
+#include "src/tables/FCodeReview.h"
 #include "src/tables/KVTableSummaries.h"
 #include "src/users/KVAccessRights.h"
 

@@ -1,8 +1,8 @@
 #include "tests/support/KVDefinedTable.h"
 
 #include "src/settings/KVMessages.h"
-#include "src/table/KVTableWindowFactory.h"
 #include "src/table/KVTableSetup.h"
+#include "src/table/KVTableWindowFactory.h"
 #include "src/users/KVAccessRights.h"
 
 #include <QStringList>

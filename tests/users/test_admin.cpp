@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -358,4 +359,46 @@ TEST_F(Administration, EveryChangeOfUserDataEndsTheUndoOfEarlierEdits)
         history.Checkpoint();
         EXPECT_FALSE(history.HistoryOf(measures)->CanUndo());
     }
+}
+
+TEST_F(Administration, AnAccountWithoutSecurityQuestionIsAskedForOne)
+{
+    OpenShipped(65);
+    ASSERT_TRUE(Persons().SetPassword(QStringLiteral("Admin"), Company(), QStringLiteral("Presse#2026")));
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrYes)  // 130: cancel without a question? Yes, set it after all
+        .Answer(mrOk)      // 123: no answer
+        .Answer(mrOk)      // 131: saved
+        .Answer(mrNo);     // save question 129 at closing
+    bool reminded = false;
+    Run("actExtrasAcountManagement", [&] {
+        // The reminder is modal over the administration: answered while it is open.
+        QTimer inside;
+        inside.setSingleShot(true);
+        QObject::connect(&inside, &QTimer::timeout, [&] {
+            auto *reminder = Admin().findChild<TfrmAdminNoAuthenticationReminder *>();
+            ASSERT_TRUE(reminder && reminder->isVisible());
+            reminded = true;
+            EXPECT_EQ(reminder->windowTitle(), QStringLiteral("Definition der Sicherheitfrage & Antwort"));
+            reminder->btnCancel->click();
+            EXPECT_TRUE(reminder->isVisible());
+            reminder->cbQuestion->setCurrentIndex(3);
+            reminder->btnSave->click();
+            EXPECT_TRUE(reminder->isVisible());
+            reminder->edAnswer->setText(QStringLiteral("Rosenschule"));
+            reminder->btnSave->click();
+            EXPECT_FALSE(reminder->isVisible());
+        });
+        inside.start(0);
+        AdminLogIn(QStringLiteral("Admin"), QStringLiteral("Presse#2026"));
+        EXPECT_TRUE(TabShown(Admin().tsManage));
+    });
+    EXPECT_TRUE(reminded);
+    EXPECT_EQ(Texts(dialogs), (QStringList{gLoadMessage(130, 30000), gLoadMessage(123, 30000),
+                                           gLoadMessage(131, 30000), gLoadMessage(129, 30000)}));
+    QString question;
+    Persons().GetLostPWAuthentificationQuestion(QStringLiteral("Admin"), Company(), question, false);
+    EXPECT_EQ(question, TfrmAdmin::SecurityQuestions()[2]);
+    EXPECT_TRUE(Persons().CheckLostPWAuthentificationAnswer(QStringLiteral("Admin"), Company(),
+                                                            QStringLiteral("Rosenschule")));
 }
