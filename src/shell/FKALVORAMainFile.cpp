@@ -335,6 +335,10 @@ void TfrmKALVORAMain::CloseCurrentFile(bool aWindowClosing)
     TKVProject &project = gProject();
     TKVProjectState &state = project.State();
     state.CloseCancelled = false;
+    // Text still in a cell editor is the user's change like any other: it
+    // goes into the table before the changed marks are asked.
+    if (project.IsOpen())
+        project.History().CompletePendingChanges();
     int answer = mrNo;
     if (gIsAnyGridChanged()) {
         if (!state.ReadOnlyMode)

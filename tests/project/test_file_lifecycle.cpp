@@ -505,3 +505,44 @@ TEST_F(FileLifecycle, ExampleProjectOpensWithTheProgramsTablesAndPassesTheFormal
 }
 
 } // namespace
+
+// Text typed into a cell whose editor is still open is a change: Close and
+// the end of the program ask to save it and save it, as Save does.
+TEST_F(FileLifecycle, TextInAnOpenCellEditorIsSavedWhenTheProjectCloses)
+{
+    for (const bool programEnd : {false, true}) {
+        SCOPED_TRACE(programEnd ? "program end" : "Close");
+        const QString file = OpenExampleAsProjectLeader();
+        FMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+        FMain->PageControl()->setCurrentIndex(3);
+        TfrmDefinedTable *measures = Table("measures");
+        TKVGridView *view = measures->GridView();
+        const int col = measures->RealCol(measures->FColName);
+        const int row = measures->RealRow(measures->GetRowOfNr(QStringLiteral("R2")));
+        view->ScrollToCell(col, row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(col, row).center());
+        QTest::keyClicks(view, QStringLiteral("N"));
+        ASSERT_TRUE(view->InplaceEditor());
+        QTest::keyClicks(view->InplaceEditor(), QStringLiteral("otaus vor dem Rundtisch"));
+        ASSERT_FALSE(gIsAnyGridChanged()); // only the editor holds the text
+        {
+            TScriptedDialogs dialogs;
+            dialogs.Answer(mrYes);
+            if (programEnd)
+                FMain->close();
+            else
+                ASSERT_TRUE(Triggered("actFileClose"));
+            EXPECT_EQ(dialogs.OnlyText(), gLoadMessage(19, 30000, {QDir::toNativeSeparators(file)}));
+        }
+        ASSERT_FALSE(gProject().IsOpen());
+        if (programEnd) { // the program starts again
+            FMain.reset();
+            FMain = std::make_unique<TfrmKALVORAMain>();
+        }
+        TScriptedDialogs none;
+        Open(file);
+        EXPECT_EQ(Cell("measures", QStringLiteral("R2"), "FColName"), QStringLiteral("Notaus vor dem Rundtisch"));
+        gProject().Discard();
+    }
+}
