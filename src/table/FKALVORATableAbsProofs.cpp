@@ -278,10 +278,11 @@ bool TFormKALVORATableAbs::GroupOfRow(int aRow, int &aFirst, int &aLast) const
     for (int head : FGrid->NodeRows()) {
         if (head > real)
             break;
-        const int span = FGrid->GetNodeSpan(head);
-        if (real <= head + span) {
+        // The span counts the head: its members are the span - 1 rows below.
+        const int last = head + FGrid->GetNodeSpan(head) - 1;
+        if (real <= last) {
             aFirst = head - FNrHiddenStartRows;
-            aLast = head + span - FNrHiddenStartRows;
+            aLast = last - FNrHiddenStartRows;
             return true;
         }
     }

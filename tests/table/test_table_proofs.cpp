@@ -175,7 +175,7 @@ TEST_F(TableProofs, WholeVerificationColumnSkipsRowsNeitherLockedNorActive)
 TEST_F(TableProofs, DoubleClickOnTheActiveColumnOfAGroup)
 {
     FTable.Load({{"aktiv", "o", "OK", "OK"}, {"aktiv", "o", "OK", ""}, {"aktiv", "o", "OK", ""}, {"aktiv", "o", "OK", ""}});
-    FTable.MyGridAddNode(1, 2); // R1 heads R2 and R3
+    FTable.MyGridAddNode(1, 3); // R1 heads R2 and R3 (the span counts the head)
     {
         TScriptedDialogs dialogs;
         dialogs.Answer(mrYes); // 50024: the whole group
@@ -210,6 +210,27 @@ TEST_F(TableProofs, DoubleClickOnTheActiveColumnOfAGroup)
         EXPECT_EQ(dialogs.Shown()[1].Text, gLoadMessage(6, 50000));
     }
     EXPECT_NE(FTable.GetCell(cActive, 3), QStringLiteral("-"));
+}
+
+// The group of R1 and R2 ends at R2: the row below keeps its state and its
+// proofs, locked or not.
+TEST_F(TableProofs, SwitchingAGroupInactiveLeavesTheRowBelowAlone)
+{
+    for (const char *lock : {"o", "x"}) {
+        SCOPED_TRACE(lock);
+        FTable.Grid().RemoveAllNodes();
+        FTable.Load({{"aktiv", "o", "OK", "OK"}, {"aktiv", "o", "OK", ""}, {"aktiv", lock, "OK", "OK"}});
+        FTable.MyGridAddNode(1, 2);
+        TScriptedDialogs dialogs;
+        dialogs.Answer(mrYes); // 50024: the whole group
+        FTable.DoubleClick(cActive, 2);
+        EXPECT_EQ(dialogs.OnlyText(), gLoadMessage(24, 50000));
+        for (int r : {1, 2})
+            EXPECT_EQ(FTable.GetCell(cActive, r), QStringLiteral("-")) << r;
+        EXPECT_EQ(FTable.GetCell(cActive, 3), QStringLiteral("aktiv"));
+        EXPECT_EQ(FTable.GetCell(cVeri, 3), QStringLiteral("OK"));
+        EXPECT_EQ(FTable.GetCell(cVali, 3), QStringLiteral("OK"));
+    }
 }
 
 TEST_F(TableProofs, DoubleClicksAskOutsideGroupsAndNeedTheirRights)
