@@ -166,16 +166,16 @@ QString gCreateLockAndOwnerFiles()
 void gReadProjectSettings(bool aMayWrite)
 {
     TKVIniMgr &ini = gKVIniMgr();
-    if (ini.GetIsIniFileExists()) {
-        ini.ReadKVIniFile();
-    } else if (!aMayWrite) {
-        ini.ReadKVIniFile(); // the defaults
-    } else if (gCfgMgr().AutoCreateKVIniFile) {
-        ini.ReadKVIniFile(); // the defaults
+    const bool exists = ini.GetIsIniFileExists();
+    // A missing file reads as the defaults: nothing of the project opened
+    // before may carry over into this one.
+    ini.ReadKVIniFile();
+    if (exists || !aMayWrite)
+        return;
+    if (gCfgMgr().AutoCreateKVIniFile)
         ini.WriteKVIniFile();
-    } else {
+    else
         gShowWarning(gLoadMessage(60, 30000, {ini.GetIniFilename(), gProject().State().ProjectFolder}));
-    }
 }
 
 void gCreateTableWindows(QObject *aSender)

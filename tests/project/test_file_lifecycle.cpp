@@ -5,12 +5,14 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
 #include "platform/workbook/KVXlsFile.h"
+#include "qelconfigmanager/src/KVConfigMgr.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "src/project/KVProject.h"
 #include "src/project/KVProjectFile.h"
 #include "src/engineering/FIOList.h"
 #include "src/engineering/FSFTable.h"
 #include "src/project/KVRecentFiles.h"
+#include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
 #include "src/shell/KVFileDialogs.h"
 #include "src/tables/KVTableWindows.h"
@@ -545,4 +547,32 @@ TEST_F(FileLifecycle, TextInAnOpenCellEditorIsSavedWhenTheProjectCloses)
         EXPECT_EQ(Cell("measures", QStringLiteral("R2"), "FColName"), QStringLiteral("Notaus vor dem Rundtisch"));
         gProject().Discard();
     }
+}
+
+// A project whose folder has no settings file works with the defaults, not
+// with what the project opened before had set, and saves those.
+TEST_F(FileLifecycle, AProjectWithoutSettingsFileGetsTheDefaultsNotThoseOfThePreviousProject)
+{
+    const QString first = OpenExampleAsProjectLeader();
+    gKVIniMgr().SetLogAllChanges(false);
+    gKVIniMgr().WriteKVIniFile();
+    {
+        TScriptedDialogs dialogs;
+        FMain->FileCloseCommand();
+    }
+    ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("B")));
+    const QString second = Path(QStringLiteral("B/Anlage.xlsx"));
+    ASSERT_TRUE(QFile::copy(first, second));
+    QFile::remove(Path(QStringLiteral("B/KALVORA_FB.ini")));
+    gCfgMgr().AutoCreateKVIniFile = false;
+    {
+        TScriptedDialogs dialogs;
+        dialogs.Answer(mrOk).Answer(mrOk); // 60: no settings file; the module library is missing too
+        Open(second);
+        ASSERT_FALSE(dialogs.Shown().isEmpty());
+        EXPECT_EQ(dialogs.Shown()[0].Text,
+                  gLoadMessage(60, 30000, {gKVIniMgr().GetIniFilename(), gProject().State().ProjectFolder}));
+    }
+    EXPECT_TRUE(gKVIniMgr().LogAllChanges());
+    EXPECT_EQ(gKVIniMgr().GetIniFullFilename(), Path(QStringLiteral("B/KALVORA.ini")));
 }
