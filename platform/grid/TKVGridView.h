@@ -60,6 +60,8 @@ public:
     bool MouseToCell(const QPoint& aPos, int& aCol, int& aRow) const;
     // The viewport rectangle of a cell (empty when not visible).
     QRect CellRect(int aCol, int aRow) const;
+    // The fold button of a group head drawn in that head's cell rectangle.
+    QRect NodeButtonRect(const QRect& aCell) const;
     int TopRow() const;        // first scrollable row shown (real)
     int LeftCol() const;       // first scrollable column shown (real)
     void SetTopRow(int aRow);
@@ -155,7 +157,6 @@ private:
     int RowTop(int aRow) const;     // viewport y of the row's top
     int ColLeft(int aCol) const;
     bool NodeButtonHit(int aCol, int aRow, const QPoint& aPos) const;
-    QRect NodeButtonRect(const QRect& aCell) const;
     static void PaintBorders(QPainter& aPainter, const TGridBorders& aBorders, const QRect& aRect);
     void PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect& aRect, bool aFixed);
     void PaintPictures(QPainter& aPainter, int aFirstRow, int aLastRow);

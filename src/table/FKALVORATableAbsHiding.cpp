@@ -209,20 +209,18 @@ void TFormKALVORATableAbs::CheckAndUnSuppressNode(int aRealRow)
 void TFormKALVORATableAbs::ConnectHidingEvents()
 {
     // The grid folds through the node buttons on its own (flag and member
-    // rows); that is view state, so the table is not marked changed. The
-    // selection follows the rows that appeared or vanished above it.
-    auto follow = [this](int aRealRow, int aDirection) {
-        const int shift = (Grid().GetNodeSpan(aRealRow) - 1) * aDirection;
-        const TGridRect sel = Grid().Selection();
-        if (aRealRow < sel.Top && shift != 0) {
-            const int last = Grid().AllRowCount() - 1;
-            Grid().SelectCells(sel.Left, std::clamp(sel.Top + shift, 0, last), sel.Right,
-                               std::clamp(sel.Bottom + shift, 0, last));
-        }
+    // rows); that is view state, so the table is not marked changed. Folding
+    // only hides rows, every row keeps its index: the current cell stays
+    // where it is, unless it vanished into the group, then it moves to the
+    // group's head, so that nothing is typed into a row nobody sees.
+    Grid().OnNodeExpanded = [this](int) { UndoRedo().Reset(); };
+    Grid().OnNodeContracted = [this](int aRealRow) {
+        const int last = aRealRow + Grid().GetNodeSpan(aRealRow) - 1;
+        const int current = Grid().RealRow();
+        if (current > aRealRow && current <= last)
+            Grid().GotoCell(Grid().RealCol(), aRealRow);
         UndoRedo().Reset();
     };
-    Grid().OnNodeExpanded = [follow](int aRow) { follow(aRow, 1); };
-    Grid().OnNodeContracted = [follow](int aRow) { follow(aRow, -1); };
     if (!FGridView)
         return;
     FGridView->OnColumnSized = [this](int aCol) {

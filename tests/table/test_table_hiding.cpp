@@ -2,6 +2,7 @@
 // workbook is written with everything visible and the view comes back, and
 // groups never overlap.
 #include "platform/grid/TKVGridStore.h"
+#include "platform/grid/TKVGridView.h"
 #include "platform/workbook/KVGridExcelIO.h"
 #include "platform/workbook/KVXlsFile.h"
 #include "src/project/KVProject.h"
@@ -229,3 +230,38 @@ TEST_F(TableHiding, TheRowEditorLabelsRowsByIdentifier)
 }
 
 } // namespace
+
+// Folding a group with its node button, as the user does: the current cell
+// stays on its row below the group, or moves to the head when it was inside,
+// so that what is typed next lands in a row the user sees.
+TEST_F(TableHiding, FoldingWithTheNodeButtonKeepsTheCurrentCellVisible)
+{
+    FTable.FRights = 0x3FFFF;
+    FTable.SetUserAccessRights(1);
+    FTable.DoAddNode(Row(1), Row(3), evVerbose);
+    FTable.resize(900, 500);
+    FTable.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FTable));
+    TKVGridView *view = FTable.GridView();
+    const int nameCol = FTable.RealCol(1);
+    auto click = [&](int aRealCol, int aRealRow) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(aRealCol, aRealRow).center());
+    };
+    auto foldOrUnfold = [&] {
+        const QRect head = view->CellRect(0, FTable.RealRow(Row(1)));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->NodeButtonRect(head).center());
+    };
+    const struct {
+        int Clicked, Expected;
+    } cases[] = {{4, 4}, {2, 1}, {3, 1}, {1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Clicked);
+        click(nameCol, FTable.RealRow(Row(c.Clicked)));
+        foldOrUnfold();
+        ASSERT_TRUE(FTable.MyGridGetNodeState(Row(1)));
+        EXPECT_EQ(view->Store().RealRow(), FTable.RealRow(Row(c.Expected)));
+        EXPECT_FALSE(FTable.Grid().IsSuppressedRow(view->Store().RealRow()));
+        foldOrUnfold();
+        ASSERT_FALSE(FTable.MyGridGetNodeState(Row(1)));
+    }
+}
