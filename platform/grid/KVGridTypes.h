@@ -128,6 +128,12 @@ struct TGridRect {
     bool operator==(const TGridRect&) const = default;
 };
 
+// A cell position (column, row).
+struct TGridCoord {
+    int X = 0;
+    int Y = 0;
+};
+
 // A picture shown over the cells: its top-left corner lies aOffsetX/aOffsetY
 // pixels right of and below the top-left corner of its anchor cell (real
 // coordinates); it is drawn scaled to Width x Height pixels. Data holds the

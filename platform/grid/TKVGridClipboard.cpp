@@ -112,33 +112,48 @@ int TKVGridClipboard::NextVisibleCol(int aCol) const
     return aCol;
 }
 
+bool TKVGridClipboard::MayWrite(const std::vector<TGridCoord>& aCells) const
+{
+    bool allow = true;
+    if (!aCells.empty() && OnClipboardWriteCells)
+        OnClipboardWriteCells(aCells, allow);
+    return allow;
+}
+
 int TKVGridClipboard::PasteText(int aCol, int aRow, const QString& aText)
 {
-    int written = 0;
-    FStore.BeginUpdate();
+    // Every value is offered first; the owner then sees the whole block and
+    // may refuse it as one, so that a paste never lands half.
+    std::vector<TGridCoord> cells;
+    QStringList values;
     int r = NextVisibleRow(aRow);
-    for (const QStringList& values : ParseText(aText)) {
+    for (const QStringList& line : ParseText(aText)) {
         if (r >= FStore.AllRowCount())
             break;  // never grow the grid
         int c = NextVisibleCol(aCol);
-        for (QString value : values) {
+        for (QString value : line) {
             if (c >= FStore.AllColCount())
                 break;
             bool allow = !FStore.IsReadOnly(c, r);
             if (allow && OnClipboardBeforePasteCell)
                 OnClipboardBeforePasteCell(c, r, value, allow);
             if (allow) {
-                Write(c, r, value);
-                ++written;
+                cells.push_back({c, r});
+                values << value;
             }
             c = NextVisibleCol(c + 1);
         }
         r = NextVisibleRow(r + 1);
     }
+    if (cells.empty() || !MayWrite(cells))
+        return 0;
+    FStore.BeginUpdate();
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        Write(cells[i].X, cells[i].Y, values[qsizetype(i)]);
     FStore.EndUpdate();
-    if (written > 0 && OnCellsChanged)
+    if (OnCellsChanged)
         OnCellsChanged();
-    return written;
+    return int(cells.size());
 }
 
 bool TKVGridClipboard::Copy()
@@ -154,12 +169,18 @@ bool TKVGridClipboard::Cut()
     if (!Ask(OnClipboardCut))
         return false;
     const TGridRect sel = FStore.Selection();
-    QGuiApplication::clipboard()->setText(BlockText(sel));
-    FStore.BeginUpdate();
+    std::vector<TGridCoord> cells;
     for (int r = sel.Top; r <= sel.Bottom; ++r)
         for (int c = sel.Left; c <= sel.Right; ++c)
             if (!FStore.IsSuppressedRow(r) && !FStore.IsHiddenRow(r) && !FStore.IsReadOnly(c, r))
-                Write(c, r, QString());
+                cells.push_back({c, r});
+    // Refused, the cells stay as they are and the clipboard too.
+    if (!MayWrite(cells))
+        return false;
+    QGuiApplication::clipboard()->setText(BlockText(sel));
+    FStore.BeginUpdate();
+    for (const TGridCoord& cell : cells)
+        Write(cell.X, cell.Y, QString());
     FStore.EndUpdate();
     if (OnCellsChanged)
         OnCellsChanged();

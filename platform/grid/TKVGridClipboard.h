@@ -41,11 +41,15 @@ public:
     std::function<void(bool& aAllow)> OnClipboardCut;
     std::function<void(bool& aAllow)> OnClipboardPaste;
     std::function<void(int aCol, int aRow, QString& aValue, bool& aAllow)> OnClipboardBeforePasteCell;
+    // Every cell a paste or a cut is about to write (real coordinates),
+    // once, before the first is written: refused, nothing is written.
+    std::function<void(const std::vector<TGridCoord>& aCells, bool& aAllow)> OnClipboardWriteCells;
     // After cells were written by a paste or a cut.
     std::function<void()> OnCellsChanged;
 
 private:
     bool Ask(const std::function<void(bool&)>& aHook) const;
+    bool MayWrite(const std::vector<TGridCoord>& aCells) const;
     void Write(int aCol, int aRow, const QString& aValue);
     int NextVisibleRow(int aRow) const;
     int NextVisibleCol(int aCol) const;

@@ -1,5 +1,7 @@
 #include "src/table/FMaster.h"
 
+#include "platform/grid/TKVGridClipboard.h"
+#include "platform/grid/TKVGridView.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVErrorReport.h"
 #include "src/settings/KVMessages.h"
@@ -102,6 +104,21 @@ TfrmMasterTable::TfrmMasterTable(QObject *aSender, TQELAdvTabSheet *aSheet, QWid
     CreateContextMenu();
     BindSharedCommands();
     FReorderDrag = new TReorderDragController(*this);
+    // The grid's own copy, cut and paste keys follow the table's rules: a
+    // block with one cell the user may not type into is refused whole.
+    GridView()->Clipboard().OnClipboardWriteCells = [this](const std::vector<TGridCoord> &aCells, bool &aAllow) {
+        gRunAndReport([&] {
+            for (const TGridCoord &c : aCells)
+                if (!CanClipboardWriteCell(c.X, c.Y)) {
+                    aAllow = false;
+                    const TGridCoord v = ConvertRealToVirt(c.X, c.Y);
+                    gShowInfo(gLoadMessage(6040, 30000, {GetCellOrEmpty(FColNr, v.Y).trimmed(),
+                                                         GetCellOrEmpty(v.X, FRowTitle).trimmed()}),
+                              this);
+                    return;
+                }
+        });
+    };
 }
 
 TfrmMasterTable::TfrmMasterTable(QWidget *aOwner) : TFormKALVORATableAbs(aOwner) {}

@@ -109,6 +109,10 @@ public:
     void DoDeleteRows(int aTopRow, int aBottomRow, TVerboseModus aVerbose);
     // Removes one row; a group head asks 6014 first. False when not removed.
     bool DeleteRow(int aRow);
+    // Whether the grid's own clipboard (Ctrl+V, Ctrl+X) may write the cell
+    // (real coordinates): where the user may type into the cell himself,
+    // outside the identifier column and protected heading rows.
+    bool CanClipboardWriteCell(int aRealCol, int aRealRow);
     // A row that may be deleted: unlocked and, with heading protection on,
     // not protected.
     bool IsRowDeletable(int aRow) const;

@@ -65,6 +65,20 @@ bool TfrmMasterTable::CanBulkClearCell(int aCol, int aRow) const
     return !IsANr(aRow) || (IsColX(aCol) && !IsRowLocked(aRow));
 }
 
+bool TfrmMasterTable::CanClipboardWriteCell(int aRealCol, int aRealRow)
+{
+    const TGridCoord v = ConvertRealToVirt(aRealCol, aRealRow);
+    // A protected heading row keeps its text; a numbered row may be
+    // protected against deletion only, and is written like any other.
+    if (gIsProjectReadOnly() || v.X == FColNr || !IsRowX(v.Y) || (!IsANr(v.Y) && IsRowProtectedNow(v.Y)))
+        return false;
+    TGridEditorType type = eedNone;
+    GridGetEditorType(aRealCol, aRealRow, type);
+    bool editable = false;
+    DoIsEditableCell(aRealRow, aRealCol, editable);
+    return type != eedNone && editable;
+}
+
 // ----- Edits ----------------------------------------------------------------------------
 
 void TfrmMasterTable::DoSetCells(int aTop, int aBottom, int aLeft, int aRight, const QString &aText,

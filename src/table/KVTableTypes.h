@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/grid/KVGridTypes.h"
+
 #include <QString>
 #include <array>
 
@@ -23,12 +25,6 @@ struct TRow {
 // the list.
 using TCharRow = std::array<QString, 5>;
 using TCharCol = std::array<QString, 5>;
-
-// A cell position (column, row).
-struct TGridCoord {
-    int X = 0;
-    int Y = 0;
-};
 
 // The kinds of user columns, by the prefix of their title.
 enum TUserColKind {

@@ -29,6 +29,7 @@ void TSFTableTest::TearDown()
     FHost.reset();
     FTable = nullptr;
     gProject().SetPages({});
+    gProject().State() = TKVProjectState();
     gUnloadProjectTextLibrary();
     FProgram.reset();
 }
@@ -46,6 +47,9 @@ void TSFTableTest::OpenA1(const QString &aLang, int aRole)
     TScriptedDialogs quiet;
     ASSERT_NO_THROW(FTable->OpenTable(FTable));
     ASSERT_TRUE(quiet.Shown().isEmpty()) << quiet.Shown().value(0).Text.toStdString();
+    // The user works in aRole, as after a login.
+    project.State().LoggedIn = aRole != cRoleNumberReadOnly;
+    project.State().CurrentRole = aRole;
     FTable->SetUserAccessRights(aRole);
 }
 
