@@ -10,7 +10,34 @@ using namespace KVGridBytes;
 
 namespace {
 
-QByteArray Pack(const QByteArray &aRaw) { return qCompress(aRaw, 1); }
+// qCompress makes room for data that does not shrink and keeps that room,
+// as large as the uncompressed rows, after compressing. The copy holds the
+// compressed bytes alone, so what an image keeps is what it counts.
+QByteArray Pack(const QByteArray &aRaw)
+{
+    const QByteArray packed = qCompress(aRaw, 1);
+    return QByteArray(packed.constData(), packed.size());
+}
+
+std::shared_ptr<const QByteArray> PackShared(const QByteArray &aRaw)
+{
+    return std::make_shared<const QByteArray>(Pack(aRaw));
+}
+
+// The heap of a part made by PackShared: the array object with its counts
+// and the compressed bytes.
+qint64 HeapOfShared(const std::shared_ptr<const QByteArray> &aPart)
+{
+    return aPart ? qint64(sizeof(QByteArray)) + cSharedCountBytes + cHeapOverhead + HeapBytes(*aPart) : 0;
+}
+
+// The heap of a block made by EncodeBlock: the block with its counts, the
+// compressed rows and the stamps.
+qint64 HeapOfBlock(const TKVGridBlockImage::TBlock &aBlock)
+{
+    return qint64(sizeof(TKVGridBlockImage::TBlock)) + cSharedCountBytes + cHeapOverhead +
+           HeapBytes(aBlock.FData) + HeapBytes(aBlock.FStamps);
+}
 
 QByteArray Unpack(const QByteArray &aData, int aRawSize)
 {
@@ -195,11 +222,10 @@ TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const T
     std::vector<TGridCellLook> looks;
     for (std::uint32_t id = 1; id < aStore.FLooks.Count(); ++id)
         looks.push_back(aStore.FLooks.Look(id));
-    image.FHead = std::make_shared<const QByteArray>(
-        Pack(WriteHead(aStore, widths, looks, aStore.FMerges, rowCount, aStore.FFixedRows, aStore.FFixedCols,
-                       aStore.FDefaultColWidth, aStore.FDefaultRowHeight, aStore.FWordWrap,
-                       aStore.FDefaultFontName, aStore.FDefaultFontSize,
-                       {aStore.FColGroups, aStore.FSummaryRowsBelow, aStore.FSummaryColsRight})));
+    image.FHead = PackShared(WriteHead(aStore, widths, looks, aStore.FMerges, rowCount, aStore.FFixedRows,
+                                       aStore.FFixedCols, aStore.FDefaultColWidth, aStore.FDefaultRowHeight,
+                                       aStore.FWordWrap, aStore.FDefaultFontName, aStore.FDefaultFontSize,
+                                       {aStore.FColGroups, aStore.FSummaryRowsBelow, aStore.FSummaryColsRight}));
 
     image.FPictureSource = &aStore;
     image.FPictureGeneration = aStore.FPictureGeneration;
@@ -207,7 +233,7 @@ TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const T
         aPrevious->FPictureGeneration == aStore.FPictureGeneration && aPrevious->FPictures)
         image.FPictures = aPrevious->FPictures;
     else
-        image.FPictures = std::make_shared<const QByteArray>(Pack(WritePictures(aStore.FPictures)));
+        image.FPictures = PackShared(WritePictures(aStore.FPictures));
 
     // Blocks of the previous image can be taken over only while the look ids
     // they hold still mean the same looks.
@@ -257,12 +283,12 @@ TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const T
     if (aPrevious)
         for (const TBlockPtr &b : aPrevious->FBlocks)
             previous.emplace(b.get(), 0);
-    image.FOwnBytes = image.FHead->size();
+    image.FOwnBytes = HeapBytes(image.FBlocks) + HeapOfShared(image.FHead);
     if (!aPrevious || image.FPictures != aPrevious->FPictures)
-        image.FOwnBytes += image.FPictures->size();
+        image.FOwnBytes += HeapOfShared(image.FPictures);
     for (const TBlockPtr &b : image.FBlocks)
         if (!previous.count(b.get()))
-            image.FOwnBytes += b->FData.size() + qint64(b->FStamps.size() * sizeof(std::uint64_t)) + qint64(sizeof(TBlock));
+            image.FOwnBytes += HeapOfBlock(*b);
     return image;
 }
 
@@ -400,9 +426,9 @@ bool TKVGridBlockImage::Equals(const TKVGridBlockImage &aOther) const
 
 qint64 TKVGridBlockImage::TotalByteCount() const
 {
-    qint64 total = (FHead ? FHead->size() : 0) + (FPictures ? FPictures->size() : 0);
+    qint64 total = HeapBytes(FBlocks) + HeapOfShared(FHead) + HeapOfShared(FPictures);
     for (const TBlockPtr &b : FBlocks)
-        total += b->FData.size() + qint64(b->FStamps.size() * sizeof(std::uint64_t)) + qint64(sizeof(TBlock));
+        total += HeapOfBlock(*b);
     return total;
 }
 

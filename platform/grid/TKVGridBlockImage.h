@@ -45,11 +45,13 @@ public:
     // Same cells and layout (row blocks compared by content, not by how the
     // rows happen to be cut into blocks).
     bool Equals(const TKVGridBlockImage &aOther) const;
-    // Memory this image added when it was captured: the head and what it
-    // coded itself; blocks and pictures taken over from the previous image
-    // are counted there. A chain of images thus counts each block once.
+    // Heap this image added when it was captured: the head, the block list
+    // and what it coded itself; blocks and pictures taken over from the
+    // previous image are counted there. A chain of images thus counts each
+    // block once. Counted as allocated (capacity, bookkeeping), not as the
+    // bytes in use, so that a budget of these counts bounds the memory.
     qint64 ByteCount() const { return FOwnBytes; }
-    // Memory of every part, shared or not.
+    // Heap of every part, shared or not.
     qint64 TotalByteCount() const;
     int RowCount() const { return FRowCount; }
     int BlockCount() const { return int(FBlocks.size()); }

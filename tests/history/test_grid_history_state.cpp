@@ -3,10 +3,12 @@
 // state included.
 #include "platform/grid/TKVGridStore.h"
 #include "src/history/GridHistoryState.h"
+#include "tests/support/KVHeapInUse.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -165,6 +167,57 @@ TEST(GridHistoryStateMemory, OneCellEditSharesEveryOtherBlock)
     EXPECT_LT(s1.GetByteCount() * 10, s0.GetByteCount());
     EXPECT_EQ(s1.Image().TotalByteCount() / 1000, s0.Image().TotalByteCount() / 1000);
 }
+
+// The memory budget over all tables trims by what the states count, so a
+// state must count what it really keeps on the heap, whether it codes the
+// whole table or only the rows an edit touched. A chain of states is
+// measured, so that what the allocator keeps aside for reuse does not weigh.
+struct TMemoryCase {
+    const char *Name;
+    bool SharePrevious;
+    std::function<void(TKVGridStore &, int)> Edit;
+};
+
+class GridHistoryStateHeap : public ::testing::TestWithParam<TMemoryCase> {};
+
+TEST_P(GridHistoryStateHeap, CountedBytesAreTheBytesHeld)
+{
+    if (gHeapInUse() < 0)
+        GTEST_SKIP() << "the C library does not tell the heap in use";
+    // 40 columns of texts as a safety table has them: they compress well.
+    TKVGridStore g(40, 1000);
+    for (int r = 0; r < g.AllRowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c)
+            g.SetCellsEx(c, r, QStringLiteral("Schutztür %1 Kategorie 3 Abschaltung %2").arg(r).arg(c));
+    auto first = std::make_unique<TGridHistoryState>(g, nullptr, Meta(0));
+
+    std::vector<std::unique_ptr<TGridHistoryState>> chain;
+    qint64 counted = 0;
+    const qint64 before = gHeapInUse();
+    for (int i = 1; i <= 10; ++i) {
+        GetParam().Edit(g, i);
+        const TGridHistoryState *previous = chain.empty() ? first.get() : chain.back().get();
+        chain.push_back(std::make_unique<TGridHistoryState>(g, nullptr, Meta(0),
+                                                            GetParam().SharePrevious ? previous : nullptr));
+        counted += chain.back()->GetByteCount();
+    }
+    const qint64 held = gHeapInUse() - before;
+    EXPECT_LE(held, counted * 5 / 4) << "held " << held << ", counted " << counted;
+    EXPECT_LE(counted, held * 5 / 4) << "held " << held << ", counted " << counted;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeTableAndSteps, GridHistoryStateHeap,
+    ::testing::Values(
+        TMemoryCase{"WholeTable", false, [](TKVGridStore &, int) {}},
+        TMemoryCase{"OneCellEdit", true,
+                    [](TKVGridStore &g, int i) { g.SetCellsEx(5, 70 * i, QStringLiteral("geändert")); }},
+        TMemoryCase{"EveryBlockEdited", true,
+                    [](TKVGridStore &g, int i) {
+                        for (int r = 0; r < g.AllRowCount(); r += TKVGridBlockImage::kBlockRows)
+                            g.SetCellsEx(7, r, QStringLiteral("Stand %1").arg(i));
+                    }}),
+    [](const auto &aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(GridHistoryStateMetadata, MetadataTakesPartInEquality)
 {
