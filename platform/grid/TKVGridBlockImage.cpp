@@ -4,6 +4,7 @@
 #include "platform/grid/TKVGridRow.h"
 #include "platform/grid/TKVGridStore.h"
 
+#include <string_view>
 #include <unordered_map>
 
 using namespace KVGridBytes;
@@ -190,17 +191,81 @@ TKVGridBlockImage::TBlockPtr EncodeBlock(const std::vector<std::unique_ptr<TKVGr
 
 QByteArray RawOf(const TKVGridBlockImage::TBlock &aBlock) { return Unpack(aBlock.FData, aBlock.FRawSize); }
 
-// The raw bytes of every block without their check sums, so that two images
-// cut into blocks differently compare by content.
-QByteArray ConcatRows(const std::vector<TKVGridBlockImage::TBlockPtr> &aBlocks)
+// Reads one row as EncodeBlock wrote it; its group may span aMaxSpan rows at
+// the most, its cells and look ids must fit the head.
+void ReadBlockRow(TReader &aReader, TKVGridRow &aRow, quint64 aMaxSpan, int aColCount, int aLookCount)
 {
-    QByteArray all;
-    for (const auto &b : aBlocks) {
-        const QByteArray raw = RawOf(*b);
-        all.append(raw.constData(), raw.size() - 4);
-    }
-    return all;
+    aRow.FHeight = aReader.Int();
+    aRow.FNodeSpan = aReader.Int(aMaxSpan);
+    ReadRowCells(aReader, aRow, aColCount, aLookCount);
 }
+
+// Walks the rows of an image in order and hands out their stamps, and their
+// coded bytes on demand: a block is decompressed only when the bytes of one
+// of its rows are asked for.
+class TRowCursor {
+public:
+    TRowCursor(const std::vector<TKVGridBlockImage::TBlockPtr> &aBlocks, int *aUnpacked)
+        : FBlocks(aBlocks), FUnpacked(aUnpacked)
+    {
+        SkipEmptyBlocks();
+    }
+
+    bool AtEnd() const { return FBlock == FBlocks.size(); }
+    bool AtBlockStart() const { return FRow == 0; }
+    const TKVGridBlockImage::TBlock &Block() const { return *FBlocks[FBlock]; }
+    std::uint64_t Stamp() const { return Block().FStamps[FRow]; }
+
+    void Next()
+    {
+        if (++FRow == Block().FStamps.size())
+            NextBlock();
+    }
+    void NextBlock()
+    {
+        ++FBlock;
+        FRow = 0;
+        FRaw.clear();
+        FRowEnds.clear();
+        SkipEmptyBlocks();
+    }
+
+    std::string_view RowBytes()
+    {
+        if (FRowEnds.empty())
+            Unpack();
+        const std::size_t start = FRow == 0 ? 0 : FRowEnds[FRow - 1];
+        return {FRaw.constData() + start, FRowEnds[FRow] - start};
+    }
+
+private:
+    void SkipEmptyBlocks()
+    {
+        while (FBlock < FBlocks.size() && FBlocks[FBlock]->FStamps.empty())
+            ++FBlock;
+    }
+    // The block's rows and where each ends; the check sum is left out.
+    void Unpack()
+    {
+        FRaw = RawOf(Block());
+        if (FUnpacked)
+            ++*FUnpacked;
+        const std::size_t size = std::size_t(FRaw.size()) - 4;
+        TReader reader(reinterpret_cast<const unsigned char *>(FRaw.constData()), size);
+        TKVGridRow row;
+        for (std::size_t k = 0; k < Block().FStamps.size(); ++k) {
+            ReadBlockRow(reader, row, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF);
+            FRowEnds.push_back(size - reader.Left());
+        }
+    }
+
+    const std::vector<TKVGridBlockImage::TBlockPtr> &FBlocks;
+    int *FUnpacked;
+    std::size_t FBlock = 0;
+    std::size_t FRow = 0;
+    QByteArray FRaw;
+    std::vector<std::size_t> FRowEnds;
+};
 
 bool SameBytes(const std::shared_ptr<const QByteArray> &a, const std::shared_ptr<const QByteArray> &b)
 {
@@ -338,9 +403,7 @@ void TKVGridBlockImage::Restore(TKVGridStore &aStore) const
             TReader rd(reinterpret_cast<const unsigned char *>(raw.constData()), std::size_t(raw.size()) - 4);
             for (std::size_t k = 0; k < n; ++k) {
                 auto row = std::make_unique<TKVGridRow>();
-                row->FHeight = rd.Int();
-                row->FNodeSpan = rd.Int(quint64(FRowCount) - (pos + k));
-                ReadRowCells(rd, *row, head.FColCount, int(head.FLooks.size()));
+                ReadBlockRow(rd, *row, quint64(FRowCount) - (pos + k), head.FColCount, int(head.FLooks.size()));
                 row->FStamp = b->FStamps[k];
                 decoded[pos + k] = std::move(row);
             }
@@ -397,31 +460,38 @@ void TKVGridBlockImage::Restore(TKVGridStore &aStore) const
     aStore.Changed(egcCells | egcLayout | egcSelection);
 }
 
-bool TKVGridBlockImage::Equals(const TKVGridBlockImage &aOther) const
+bool TKVGridBlockImage::Equals(const TKVGridBlockImage &aOther, int *aUnpacked) const
 {
+    if (aUnpacked)
+        *aUnpacked = 0;
     if (FRowCount != aOther.FRowCount || !SameBytes(FHead, aOther.FHead) ||
         !SameBytes(FPictures, aOther.FPictures))
         return false;
-    bool sameCut = FBlocks.size() == aOther.FBlocks.size();
-    for (std::size_t i = 0; sameCut && i < FBlocks.size(); ++i)
-        sameCut = FBlocks[i]->FStamps.size() == aOther.FBlocks[i]->FStamps.size();
-    if (sameCut) {
-        // The same rows in each block: equal blocks code to equal bytes.
-        for (std::size_t i = 0; i < FBlocks.size(); ++i)
-            if (FBlocks[i] != aOther.FBlocks[i] && FBlocks[i]->FData != aOther.FBlocks[i]->FData)
+    // A row keeps its stamp while it moves and gets a new one whenever it may
+    // change, so rows of equal stamps hold equal bytes (the capture takes
+    // blocks over on the same promise) and only rows of different stamps are
+    // compared by content: an edit typed back still makes equal states. The
+    // look ids the rows hold mean the same looks, as the heads are equal.
+    TRowCursor a(FBlocks, aUnpacked);
+    TRowCursor b(aOther.FBlocks, aUnpacked);
+    while (!a.AtEnd() && !b.AtEnd()) {
+        const TBlock &x = a.Block();
+        const TBlock &y = b.Block();
+        if (a.AtBlockStart() && b.AtBlockStart() && x.FStamps.size() == y.FStamps.size()) {
+            // The same rows in both blocks: their compressed bytes are equal
+            // exactly when the rows are.
+            if (&x != &y && x.FStamps != y.FStamps && x.FData != y.FData)
                 return false;
-        return true;
+            a.NextBlock();
+            b.NextBlock();
+            continue;
+        }
+        if (a.Stamp() != b.Stamp() && a.RowBytes() != b.RowBytes())
+            return false;
+        a.Next();
+        b.Next();
     }
-    qint64 rawA = 0, rawB = 0;
-    for (const TBlockPtr &b : FBlocks)
-        rawA += b->FRawSize - 4;
-    for (const TBlockPtr &b : aOther.FBlocks)
-        rawB += b->FRawSize - 4;
-    if (rawA != rawB)
-        return false;
-    // Cut into blocks differently (rows were inserted and removed since):
-    // compare the rows themselves.
-    return ConcatRows(FBlocks) == ConcatRows(aOther.FBlocks);
+    return a.AtEnd() && b.AtEnd();
 }
 
 qint64 TKVGridBlockImage::TotalByteCount() const
