@@ -343,6 +343,10 @@ TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const T
             flush(i);
     }
     flush(rowCount);
+    // The list stays with the image as long as its step does; in a large
+    // table its room for growing weighs a third of the block a one-cell edit
+    // codes.
+    image.FBlocks.shrink_to_fit();
 
     std::unordered_map<const TBlock *, int> previous;
     if (aPrevious)
