@@ -184,6 +184,8 @@ struct TMemoryCase {
     std::function<void(TKVGridStore &, int)> Edit;
 };
 
+void PrintTo(const TMemoryCase &aCase, std::ostream *aOut) { *aOut << aCase.Name; }
+
 class GridHistoryStateHeap : public ::testing::TestWithParam<TMemoryCase> {};
 
 TEST_P(GridHistoryStateHeap, CountedBytesAreTheBytesHeld)
@@ -250,6 +252,8 @@ struct TEqualityCase {
     bool Equal;
     int MaxUnpacked;  // blocks decompressed over both states
 };
+
+void PrintTo(const TEqualityCase &aCase, std::ostream *aOut) { *aOut << aCase.Name; }
 
 class GridHistoryStateEquality : public ::testing::TestWithParam<TEqualityCase> {};
 
