@@ -233,7 +233,7 @@ public:
     std::string_view RowBytes()
     {
         if (FRowEnds.empty())
-            Unpack();
+            Decode();
         const std::size_t start = FRow == 0 ? 0 : FRowEnds[FRow - 1];
         return {FRaw.constData() + start, FRowEnds[FRow] - start};
     }
@@ -245,7 +245,7 @@ private:
             ++FBlock;
     }
     // The block's rows and where each ends; the check sum is left out.
-    void Unpack()
+    void Decode()
     {
         FRaw = RawOf(Block());
         if (FUnpacked)
