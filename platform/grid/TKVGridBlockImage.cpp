@@ -4,13 +4,41 @@
 #include "platform/grid/TKVGridRow.h"
 #include "platform/grid/TKVGridStore.h"
 
+#include <string_view>
 #include <unordered_map>
 
 using namespace KVGridBytes;
 
 namespace {
 
-QByteArray Pack(const QByteArray &aRaw) { return qCompress(aRaw, 1); }
+// qCompress makes room for data that does not shrink and keeps that room,
+// as large as the uncompressed rows, after compressing. The copy holds the
+// compressed bytes alone, so what an image keeps is what it counts.
+QByteArray Pack(const QByteArray &aRaw)
+{
+    const QByteArray packed = qCompress(aRaw, 1);
+    return QByteArray(packed.constData(), packed.size());
+}
+
+std::shared_ptr<const QByteArray> PackShared(const QByteArray &aRaw)
+{
+    return std::make_shared<const QByteArray>(Pack(aRaw));
+}
+
+// The heap of a part made by PackShared: the array object with its counts
+// and the compressed bytes.
+qint64 HeapOfShared(const std::shared_ptr<const QByteArray> &aPart)
+{
+    return aPart ? qint64(sizeof(QByteArray)) + cSharedCountBytes + cHeapOverhead + HeapBytes(*aPart) : 0;
+}
+
+// The heap of a block made by EncodeBlock: the block with its counts, the
+// compressed rows and the stamps.
+qint64 HeapOfBlock(const TKVGridBlockImage::TBlock &aBlock)
+{
+    return qint64(sizeof(TKVGridBlockImage::TBlock)) + cSharedCountBytes + cHeapOverhead +
+           HeapBytes(aBlock.FData) + HeapBytes(aBlock.FStamps);
+}
 
 QByteArray Unpack(const QByteArray &aData, int aRawSize)
 {
@@ -163,17 +191,81 @@ TKVGridBlockImage::TBlockPtr EncodeBlock(const std::vector<std::unique_ptr<TKVGr
 
 QByteArray RawOf(const TKVGridBlockImage::TBlock &aBlock) { return Unpack(aBlock.FData, aBlock.FRawSize); }
 
-// The raw bytes of every block without their check sums, so that two images
-// cut into blocks differently compare by content.
-QByteArray ConcatRows(const std::vector<TKVGridBlockImage::TBlockPtr> &aBlocks)
+// Reads one row as EncodeBlock wrote it; its group may span aMaxSpan rows at
+// the most, its cells and look ids must fit the head.
+void ReadBlockRow(TReader &aReader, TKVGridRow &aRow, quint64 aMaxSpan, int aColCount, int aLookCount)
 {
-    QByteArray all;
-    for (const auto &b : aBlocks) {
-        const QByteArray raw = RawOf(*b);
-        all.append(raw.constData(), raw.size() - 4);
-    }
-    return all;
+    aRow.FHeight = aReader.Int();
+    aRow.FNodeSpan = aReader.Int(aMaxSpan);
+    ReadRowCells(aReader, aRow, aColCount, aLookCount);
 }
+
+// Walks the rows of an image in order and hands out their stamps, and their
+// coded bytes on demand: a block is decompressed only when the bytes of one
+// of its rows are asked for.
+class TRowCursor {
+public:
+    TRowCursor(const std::vector<TKVGridBlockImage::TBlockPtr> &aBlocks, int *aUnpacked)
+        : FBlocks(aBlocks), FUnpacked(aUnpacked)
+    {
+        SkipEmptyBlocks();
+    }
+
+    bool AtEnd() const { return FBlock == FBlocks.size(); }
+    bool AtBlockStart() const { return FRow == 0; }
+    const TKVGridBlockImage::TBlock &Block() const { return *FBlocks[FBlock]; }
+    std::uint64_t Stamp() const { return Block().FStamps[FRow]; }
+
+    void Next()
+    {
+        if (++FRow == Block().FStamps.size())
+            NextBlock();
+    }
+    void NextBlock()
+    {
+        ++FBlock;
+        FRow = 0;
+        FRaw.clear();
+        FRowEnds.clear();
+        SkipEmptyBlocks();
+    }
+
+    std::string_view RowBytes()
+    {
+        if (FRowEnds.empty())
+            Decode();
+        const std::size_t start = FRow == 0 ? 0 : FRowEnds[FRow - 1];
+        return {FRaw.constData() + start, FRowEnds[FRow] - start};
+    }
+
+private:
+    void SkipEmptyBlocks()
+    {
+        while (FBlock < FBlocks.size() && FBlocks[FBlock]->FStamps.empty())
+            ++FBlock;
+    }
+    // The block's rows and where each ends; the check sum is left out.
+    void Decode()
+    {
+        FRaw = RawOf(Block());
+        if (FUnpacked)
+            ++*FUnpacked;
+        const std::size_t size = std::size_t(FRaw.size()) - 4;
+        TReader reader(reinterpret_cast<const unsigned char *>(FRaw.constData()), size);
+        TKVGridRow row;
+        for (std::size_t k = 0; k < Block().FStamps.size(); ++k) {
+            ReadBlockRow(reader, row, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF);
+            FRowEnds.push_back(size - reader.Left());
+        }
+    }
+
+    const std::vector<TKVGridBlockImage::TBlockPtr> &FBlocks;
+    int *FUnpacked;
+    std::size_t FBlock = 0;
+    std::size_t FRow = 0;
+    QByteArray FRaw;
+    std::vector<std::size_t> FRowEnds;
+};
 
 bool SameBytes(const std::shared_ptr<const QByteArray> &a, const std::shared_ptr<const QByteArray> &b)
 {
@@ -195,11 +287,10 @@ TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const T
     std::vector<TGridCellLook> looks;
     for (std::uint32_t id = 1; id < aStore.FLooks.Count(); ++id)
         looks.push_back(aStore.FLooks.Look(id));
-    image.FHead = std::make_shared<const QByteArray>(
-        Pack(WriteHead(aStore, widths, looks, aStore.FMerges, rowCount, aStore.FFixedRows, aStore.FFixedCols,
-                       aStore.FDefaultColWidth, aStore.FDefaultRowHeight, aStore.FWordWrap,
-                       aStore.FDefaultFontName, aStore.FDefaultFontSize,
-                       {aStore.FColGroups, aStore.FSummaryRowsBelow, aStore.FSummaryColsRight})));
+    image.FHead = PackShared(WriteHead(aStore, widths, looks, aStore.FMerges, rowCount, aStore.FFixedRows,
+                                       aStore.FFixedCols, aStore.FDefaultColWidth, aStore.FDefaultRowHeight,
+                                       aStore.FWordWrap, aStore.FDefaultFontName, aStore.FDefaultFontSize,
+                                       {aStore.FColGroups, aStore.FSummaryRowsBelow, aStore.FSummaryColsRight}));
 
     image.FPictureSource = &aStore;
     image.FPictureGeneration = aStore.FPictureGeneration;
@@ -207,7 +298,7 @@ TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const T
         aPrevious->FPictureGeneration == aStore.FPictureGeneration && aPrevious->FPictures)
         image.FPictures = aPrevious->FPictures;
     else
-        image.FPictures = std::make_shared<const QByteArray>(Pack(WritePictures(aStore.FPictures)));
+        image.FPictures = PackShared(WritePictures(aStore.FPictures));
 
     // Blocks of the previous image can be taken over only while the look ids
     // they hold still mean the same looks.
@@ -252,17 +343,21 @@ TKVGridBlockImage TKVGridBlockImage::Capture(const TKVGridStore &aStore, const T
             flush(i);
     }
     flush(rowCount);
+    // The list stays with the image as long as its step does; in a large
+    // table its room for growing weighs a third of the block a one-cell edit
+    // codes.
+    image.FBlocks.shrink_to_fit();
 
     std::unordered_map<const TBlock *, int> previous;
     if (aPrevious)
         for (const TBlockPtr &b : aPrevious->FBlocks)
             previous.emplace(b.get(), 0);
-    image.FOwnBytes = image.FHead->size();
+    image.FOwnBytes = HeapBytes(image.FBlocks) + HeapOfShared(image.FHead);
     if (!aPrevious || image.FPictures != aPrevious->FPictures)
-        image.FOwnBytes += image.FPictures->size();
+        image.FOwnBytes += HeapOfShared(image.FPictures);
     for (const TBlockPtr &b : image.FBlocks)
         if (!previous.count(b.get()))
-            image.FOwnBytes += b->FData.size() + qint64(b->FStamps.size() * sizeof(std::uint64_t)) + qint64(sizeof(TBlock));
+            image.FOwnBytes += HeapOfBlock(*b);
     return image;
 }
 
@@ -312,9 +407,7 @@ void TKVGridBlockImage::Restore(TKVGridStore &aStore) const
             TReader rd(reinterpret_cast<const unsigned char *>(raw.constData()), std::size_t(raw.size()) - 4);
             for (std::size_t k = 0; k < n; ++k) {
                 auto row = std::make_unique<TKVGridRow>();
-                row->FHeight = rd.Int();
-                row->FNodeSpan = rd.Int(quint64(FRowCount) - (pos + k));
-                ReadRowCells(rd, *row, head.FColCount, int(head.FLooks.size()));
+                ReadBlockRow(rd, *row, quint64(FRowCount) - (pos + k), head.FColCount, int(head.FLooks.size()));
                 row->FStamp = b->FStamps[k];
                 decoded[pos + k] = std::move(row);
             }
@@ -371,38 +464,45 @@ void TKVGridBlockImage::Restore(TKVGridStore &aStore) const
     aStore.Changed(egcCells | egcLayout | egcSelection);
 }
 
-bool TKVGridBlockImage::Equals(const TKVGridBlockImage &aOther) const
+bool TKVGridBlockImage::Equals(const TKVGridBlockImage &aOther, int *aUnpacked) const
 {
+    if (aUnpacked)
+        *aUnpacked = 0;
     if (FRowCount != aOther.FRowCount || !SameBytes(FHead, aOther.FHead) ||
         !SameBytes(FPictures, aOther.FPictures))
         return false;
-    bool sameCut = FBlocks.size() == aOther.FBlocks.size();
-    for (std::size_t i = 0; sameCut && i < FBlocks.size(); ++i)
-        sameCut = FBlocks[i]->FStamps.size() == aOther.FBlocks[i]->FStamps.size();
-    if (sameCut) {
-        // The same rows in each block: equal blocks code to equal bytes.
-        for (std::size_t i = 0; i < FBlocks.size(); ++i)
-            if (FBlocks[i] != aOther.FBlocks[i] && FBlocks[i]->FData != aOther.FBlocks[i]->FData)
+    // A row keeps its stamp while it moves and gets a new one whenever it may
+    // change, so rows of equal stamps hold equal bytes (the capture takes
+    // blocks over on the same promise) and only rows of different stamps are
+    // compared by content: an edit typed back still makes equal states. The
+    // look ids the rows hold mean the same looks, as the heads are equal.
+    TRowCursor a(FBlocks, aUnpacked);
+    TRowCursor b(aOther.FBlocks, aUnpacked);
+    while (!a.AtEnd() && !b.AtEnd()) {
+        const TBlock &x = a.Block();
+        const TBlock &y = b.Block();
+        if (a.AtBlockStart() && b.AtBlockStart() && x.FStamps.size() == y.FStamps.size()) {
+            // The same rows in both blocks: their compressed bytes are equal
+            // exactly when the rows are.
+            if (&x != &y && x.FStamps != y.FStamps && x.FData != y.FData)
                 return false;
-        return true;
+            a.NextBlock();
+            b.NextBlock();
+            continue;
+        }
+        if (a.Stamp() != b.Stamp() && a.RowBytes() != b.RowBytes())
+            return false;
+        a.Next();
+        b.Next();
     }
-    qint64 rawA = 0, rawB = 0;
-    for (const TBlockPtr &b : FBlocks)
-        rawA += b->FRawSize - 4;
-    for (const TBlockPtr &b : aOther.FBlocks)
-        rawB += b->FRawSize - 4;
-    if (rawA != rawB)
-        return false;
-    // Cut into blocks differently (rows were inserted and removed since):
-    // compare the rows themselves.
-    return ConcatRows(FBlocks) == ConcatRows(aOther.FBlocks);
+    return a.AtEnd() && b.AtEnd();
 }
 
 qint64 TKVGridBlockImage::TotalByteCount() const
 {
-    qint64 total = (FHead ? FHead->size() : 0) + (FPictures ? FPictures->size() : 0);
+    qint64 total = HeapBytes(FBlocks) + HeapOfShared(FHead) + HeapOfShared(FPictures);
     for (const TBlockPtr &b : FBlocks)
-        total += b->FData.size() + qint64(b->FStamps.size() * sizeof(std::uint64_t)) + qint64(sizeof(TBlock));
+        total += HeapOfBlock(*b);
     return total;
 }
 

@@ -43,13 +43,18 @@ public:
     void Restore(TKVGridStore &aStore) const;
 
     // Same cells and layout (row blocks compared by content, not by how the
-    // rows happen to be cut into blocks).
-    bool Equals(const TKVGridBlockImage &aOther) const;
-    // Memory this image added when it was captured: the head and what it
-    // coded itself; blocks and pictures taken over from the previous image
-    // are counted there. A chain of images thus counts each block once.
+    // rows happen to be cut into blocks). Rows are told apart by their
+    // stamps first; a block is decompressed only for a row whose stamps
+    // differ where the blocks are cut differently. aUnpacked, when given,
+    // receives how many blocks were decompressed.
+    bool Equals(const TKVGridBlockImage &aOther, int *aUnpacked = nullptr) const;
+    // Heap this image added when it was captured: the head, the block list
+    // and what it coded itself; blocks and pictures taken over from the
+    // previous image are counted there. A chain of images thus counts each
+    // block once. Counted as allocated (capacity, bookkeeping), not as the
+    // bytes in use, so that a budget of these counts bounds the memory.
     qint64 ByteCount() const { return FOwnBytes; }
-    // Memory of every part, shared or not.
+    // Heap of every part, shared or not.
     qint64 TotalByteCount() const;
     int RowCount() const { return FRowCount; }
     int BlockCount() const { return int(FBlocks.size()); }

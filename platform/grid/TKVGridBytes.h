@@ -106,6 +106,29 @@ private:
     qsizetype FPos = 0;
 };
 
+// ---- memory --------------------------------------------------------------------
+
+// What one allocation costs beyond the bytes asked for: the allocator's own
+// header and its rounding, on average.
+constexpr qint64 cHeapOverhead = 16;
+// A byte array's data block also carries the shared header and a closing zero.
+constexpr qint64 cByteArrayOverhead = cHeapOverhead + 16 + 1;
+// The reference counts that std::make_shared puts in front of its object.
+constexpr qint64 cSharedCountBytes = 16;
+
+// The heap a byte array's data takes: its capacity, not its size, as room
+// reserved and never used is held all the same. Nothing for an empty array.
+inline qint64 HeapBytes(const QByteArray& aBytes)
+{
+    return aBytes.capacity() > 0 ? aBytes.capacity() + cByteArrayOverhead : 0;
+}
+
+template <typename T>
+qint64 HeapBytes(const std::vector<T>& aValues)
+{
+    return aValues.capacity() > 0 ? qint64(aValues.capacity() * sizeof(T)) + cHeapOverhead : 0;
+}
+
 // ---- reading -----------------------------------------------------------------
 
 [[noreturn]] inline void Damaged(const char* aWhat)

@@ -147,6 +147,7 @@ QByteArray TGridHistoryState::WriteHeader(const THeader &h)
     }
     QByteArray bytes = w.Finish();
     bytes.chop(4);  // the writer's check sum: the header is compared, not stored on disk
+    bytes.squeeze();  // the writer's spare room would stay with every state
     return bytes;
 }
 
@@ -231,7 +232,6 @@ void TGridHistoryState::Capture(const TKVGridStore &aGrid, const TKVGridView *aV
     h.FilterActive = aGrid.FilterActive();
     h.Filter = aGrid.Filter();
     FHeader = WriteHeader(h);
-    FView = std::move(h.View);
     FImage = TKVGridBlockImage::Capture(aGrid, aPrevious ? &aPrevious->FImage : nullptr);
 }
 
@@ -247,7 +247,10 @@ bool TGridHistoryState::EqualsState(const IProjectHistoryState *AOther) const
 
 qint64 TGridHistoryState::GetByteCount() const
 {
-    return FHeader.size() + FImage.ByteCount() + 4 * qint64(FMetadata.size()) +
+    // The state itself as the table creates it (std::make_shared), then what
+    // it holds besides.
+    return qint64(sizeof(TGridHistoryState)) + cSharedCountBytes + cHeapOverhead + HeapBytes(FHeader) +
+           FImage.ByteCount() + HeapBytes(FMetadata) +
            (FProtocolSnapshot.IsEmpty() ? 0 : FProtocolSnapshot.ByteCount());
 }
 

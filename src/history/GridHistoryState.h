@@ -78,7 +78,7 @@ public:
     TGridRect Selection() const { return FSelection; }
     int TopRow() const { return FTopRow; }
     int LeftCol() const { return FLeftCol; }
-    const TGridViewState &ViewState() const { return FView; }
+    TGridViewState ViewState() const { return ReadHeader(FHeader).View; }
     const TKVGridBlockImage &Image() const { return FImage; }
 
     // Reads the header stream (fixed counts, the five index arrays, the
@@ -105,5 +105,4 @@ private:
     int FTopRow = 0;
     int FLeftCol = 0;
     TProtocolSnapshot FProtocolSnapshot;
-    TGridViewState FView;          // decoded header, for re-applying quickly
 };

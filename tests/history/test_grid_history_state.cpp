@@ -3,22 +3,30 @@
 // state included.
 #include "platform/grid/TKVGridStore.h"
 #include "src/history/GridHistoryState.h"
+#include "tests/support/KVHeapInUse.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
-// A grid with texts, looks, a folded group, a hidden row, a suppressed
-// column, a merge and a fixed area.
-void Fill(TKVGridStore &g, int aRows = 300)
+// Six columns of texts, every row different.
+void FillTexts(TKVGridStore &g, int aRows)
 {
     g.SetAllColCount(6);
     g.SetAllRowCount(aRows);
     for (int r = 0; r < aRows; ++r)
         for (int c = 0; c < 6; ++c)
             g.SetCellsEx(c, r, QStringLiteral("Zelle %1/%2 Prüfung").arg(c).arg(r));
+}
+
+// A grid with texts, looks, a folded group, a hidden row, a suppressed
+// column, a merge and a fixed area.
+void Fill(TKVGridStore &g, int aRows = 300)
+{
+    FillTexts(g, aRows);
     g.SetFixedRows(1);
     g.SetFixedCols(1);
     g.SetColors(2, 5, clYellow);
@@ -165,6 +173,146 @@ TEST(GridHistoryStateMemory, OneCellEditSharesEveryOtherBlock)
     EXPECT_LT(s1.GetByteCount() * 10, s0.GetByteCount());
     EXPECT_EQ(s1.Image().TotalByteCount() / 1000, s0.Image().TotalByteCount() / 1000);
 }
+
+// The memory budget over all tables trims by what the states count, so a
+// state must count what it really keeps on the heap, whether it codes the
+// whole table or only the rows an edit touched. A chain of states is
+// measured, so that what the allocator keeps aside for reuse does not weigh.
+struct TMemoryCase {
+    const char *Name;
+    bool SharePrevious;
+    std::function<void(TKVGridStore &, int)> Edit;
+};
+
+void PrintTo(const TMemoryCase &aCase, std::ostream *aOut) { *aOut << aCase.Name; }
+
+class GridHistoryStateHeap : public ::testing::TestWithParam<TMemoryCase> {};
+
+TEST_P(GridHistoryStateHeap, CountedBytesAreTheBytesHeld)
+{
+    if (gHeapInUse() < 0)
+        GTEST_SKIP() << "the C library does not tell the heap in use";
+    // 40 columns of texts as a safety table has them: they compress well.
+    TKVGridStore g(40, 1000);
+    for (int r = 0; r < g.AllRowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c)
+            g.SetCellsEx(c, r, QStringLiteral("Schutztür %1 Kategorie 3 Abschaltung %2").arg(r).arg(c));
+    auto first = std::make_unique<TGridHistoryState>(g, nullptr, Meta(0));
+
+    std::vector<std::unique_ptr<TGridHistoryState>> chain;
+    qint64 counted = 0;
+    const qint64 before = gHeapInUse();
+    for (int i = 1; i <= 10; ++i) {
+        GetParam().Edit(g, i);
+        const TGridHistoryState *previous = chain.empty() ? first.get() : chain.back().get();
+        chain.push_back(std::make_unique<TGridHistoryState>(g, nullptr, Meta(0),
+                                                            GetParam().SharePrevious ? previous : nullptr));
+        counted += chain.back()->GetByteCount();
+    }
+    const qint64 held = gHeapInUse() - before;
+    EXPECT_LE(held, counted * 5 / 4) << "held " << held << ", counted " << counted;
+    EXPECT_LE(counted, held * 5 / 4) << "held " << held << ", counted " << counted;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeTableAndSteps, GridHistoryStateHeap,
+    ::testing::Values(
+        TMemoryCase{"WholeTable", false, [](TKVGridStore &, int) {}},
+        TMemoryCase{"OneCellEdit", true,
+                    [](TKVGridStore &g, int i) { g.SetCellsEx(5, 70 * i, QStringLiteral("geändert")); }},
+        TMemoryCase{"EveryBlockEdited", true,
+                    [](TKVGridStore &g, int i) {
+                        for (int r = 0; r < g.AllRowCount(); r += TKVGridBlockImage::kBlockRows)
+                            g.SetCellsEx(7, r, QStringLiteral("Stand %1").arg(i));
+                    }}),
+    [](const auto &aInfo) { return std::string(aInfo.param.Name); });
+
+// Whether a checkpoint records a step is decided by comparing two states of
+// a large table. A row keeps its content stamp while it moves and gets a new
+// one whenever it may change, so rows whose stamps agree are equal without a
+// look at their bytes; rows whose stamps differ may still hold the same
+// content (an edit typed back, two equal rows swapped) and are compared by
+// content, also where the two states are cut into blocks differently, as
+// after moving, inserting or removing rows. The table holds texts only, so
+// that nothing but the rows tells the states apart.
+std::shared_ptr<TGridHistoryState> Cap(const TKVGridStore &g,
+                                       const std::shared_ptr<TGridHistoryState> &aPrevious = {})
+{
+    return std::make_shared<TGridHistoryState>(g, nullptr, Meta(0), aPrevious.get());
+}
+
+struct TEqualityCase {
+    const char *Name;
+    // The first state is taken after moving row 10 to the end, sharing the
+    // blocks of the state before the move, so its blocks are cut otherwise
+    // from there on than those of a fresh capture; or it is taken plainly.
+    bool FirstAfterMove;
+    std::function<void(TKVGridStore &)> Change;
+    bool SecondSharesFirst;  // or is a fresh capture
+    bool Equal;
+    int MaxUnpacked;  // blocks decompressed over both states
+};
+
+void PrintTo(const TEqualityCase &aCase, std::ostream *aOut) { *aOut << aCase.Name; }
+
+class GridHistoryStateEquality : public ::testing::TestWithParam<TEqualityCase> {};
+
+TEST_P(GridHistoryStateEquality, StatesCompareByContentUnpackingOnlyRowsOfOtherStamps)
+{
+    const TEqualityCase &c = GetParam();
+    TKVGridStore g;
+    FillTexts(g, 2000);
+    g.InsertRows(1000, 2);  // two empty rows, equal to each other
+    std::shared_ptr<TGridHistoryState> first = Cap(g);
+    if (c.FirstAfterMove) {
+        g.MoveRow(10, 1990);
+        first = Cap(g, first);
+    }
+    c.Change(g);
+    const auto second = Cap(g, c.SecondSharesFirst ? first : nullptr);
+    for (const auto &[x, y] : {std::pair(first, second), std::pair(second, first)}) {
+        int unpacked = -1;
+        EXPECT_EQ(x->Image().Equals(y->Image(), &unpacked), c.Equal);
+        EXPECT_LE(unpacked, c.MaxUnpacked);
+        EXPECT_EQ(x->EqualsState(y.get()), c.Equal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MovedEditedAndTypedBack, GridHistoryStateEquality,
+    ::testing::Values(
+        // The checkpoint after a move: the first row of another stamp decides.
+        TEqualityCase{"RowMoved", false, [](TKVGridStore &g) { g.MoveRow(10, 1990); }, true, false, 2},
+        TEqualityCase{"RowMovedBack", true, [](TKVGridStore &g) { g.MoveRow(1990, 10); }, true, false, 2},
+        // The same rows, cut differently: the stamps alone decide.
+        TEqualityCase{"SameRowsOtherCut", true, [](TKVGridStore &) {}, false, true, 0},
+        TEqualityCase{"EditTypedBackOtherCut", true,
+                      [](TKVGridStore &g) {
+                          const QString text = g.GetCellsEx(2, 500);
+                          g.SetCellsEx(2, 500, QStringLiteral("x"));
+                          g.SetCellsEx(2, 500, text);
+                      },
+                      false, true, 2},
+        TEqualityCase{"EditOtherCut", true,
+                      [](TKVGridStore &g) {
+                          QString text = g.GetCellsEx(2, 500);
+                          text[0] = u'z';  // as long as before
+                          g.SetCellsEx(2, 500, text);
+                      },
+                      false, false, 2},
+        TEqualityCase{"LastRowEditedOtherCut", true, [](TKVGridStore &g) { g.SetRowHeights(2001, 33); }, false,
+                      false, 2},
+        TEqualityCase{"EqualRowsSwapped", false, [](TKVGridStore &g) { g.MoveRow(1000, 1001); }, true, true, 0},
+        // Every row written anew with its own texts: no stamp agrees, the
+        // content does.
+        TEqualityCase{"EveryRowRewrittenAlike", false,
+                      [](TKVGridStore &g) {
+                          for (int r = 0; r < g.AllRowCount(); ++r)
+                              for (int c = 0; c < g.AllColCount(); ++c)
+                                  g.SetCellsEx(c, r, g.GetCellsEx(c, r));
+                      },
+                      true, true, 0}),
+    [](const auto &aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(GridHistoryStateMetadata, MetadataTakesPartInEquality)
 {
