@@ -81,9 +81,16 @@ void TfrmHiddenLinesAbs::ClearLines()
 void TfrmHiddenLinesAbs::ShowFor(TFormKALVORATableAbs *aTable)
 {
     ClearLines();
+    if (FTable)
+        disconnect(FTable, &QObject::destroyed, this, nullptr);
     FTable = aTable;
     if (!FTable)
         return;
+    // Its lines would name a table that is gone: the editor goes with it.
+    connect(FTable, &QObject::destroyed, this, [this] {
+        ClearLines();
+        close();
+    });
     setWindowTitle(CaptionPrefix() + FTable->SheetTitle());
     cbShowAll->setEnabled(true);
     cbShowAll->setChecked(false);

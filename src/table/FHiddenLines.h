@@ -2,6 +2,8 @@
 
 #include "src/common/FKALVORAAbs.h"
 
+#include <QPointer>
+
 #include <vector>
 
 class QCheckBox;
@@ -48,7 +50,8 @@ protected:
     virtual void SetSize(int aIndex, int aSize) = 0;
     virtual QString CaptionPrefix() const = 0;
     void SetAllSizesCaption(const QString &aCaption);
-    TFormKALVORATableAbs *FTable = nullptr;
+    // The table goes with its project, possibly while the editor is open.
+    QPointer<TFormKALVORATableAbs> FTable;
 
 private:
     void ClearLines();

@@ -21,8 +21,9 @@ QString CopyShippedProject(int aNameMessage, const QString &aFolder, const QStri
     QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
     for (const char *f : {"KALVORA.ini", "KALVORA_FB.ini"}) {
         QFile file(aFolder + QLatin1Char('/') + QString::fromLatin1(f));
-        if (!file.exists())
+        if (!file.exists()) {
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
     }
     return target;
 }

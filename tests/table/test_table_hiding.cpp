@@ -265,3 +265,26 @@ TEST_F(TableHiding, FoldingWithTheNodeButtonKeepsTheCurrentCellVisible)
         ASSERT_FALSE(FTable.MyGridGetNodeState(Row(1)));
     }
 }
+
+// The project closes while an editor is open: the editor goes with its
+// table, and its buttons reach nothing that is gone.
+TEST_F(TableHiding, AnEditorClosesWhenItsTableGoes)
+{
+    TfrmHiddenColumns columns;
+    TfrmHiddenRows rows;
+    {
+        auto table = std::make_unique<TfrmProbeTable>();
+        table->SetSheet(gProbeSheet({{"R1", "a"}, {"R2", "b"}}));
+        table->ScanAndCheckTable(table.get());
+        columns.ShowFor(table.get());
+        rows.ShowFor(table.get());
+        ASSERT_TRUE(columns.isVisible());
+        ASSERT_FALSE(rows.Lines().empty());
+    }
+    for (TfrmHiddenLinesAbs *editor : {static_cast<TfrmHiddenLinesAbs *>(&columns), static_cast<TfrmHiddenLinesAbs *>(&rows)}) {
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_TRUE(editor->Lines().empty());
+        editor->btnApply->click();
+        editor->btnOK->click();
+    }
+}
