@@ -21,6 +21,7 @@ struct TKVProjectFileNames {
     QString LockFile;     // P with extension ".$xlsx.open"
     QString OwnerFile;    // folder + "~$" + file name of P
     QString SavingFile;   // P with extension ".$xlsx.saving": the new version while it is written
+    QString NewBackupFile; // P with extension ".$xlsx.backup.new": the backup while it is made
 };
 TKVProjectFileNames gProjectFileNames(const QString &aProjectFile);
 
@@ -101,7 +102,10 @@ void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost
 // 53 (P untouched, the project sheet keeps a changed mark) and returns false.
 bool gSaveAllTablesToXLSFile(bool aSetFileName);
 
-// Puts the written workbook bytes in place of P as described above; the old
-// P becomes the backup file (warnings 50 and 51 when that fails; saving goes
-// on). Returns false when the new file could not be written or moved.
+// Puts the written workbook bytes in place of P as described above: the new
+// version is synced under the saving name, a second name for the old P is
+// made under the new-backup name and renamed over the backup file, and then
+// the new version is renamed over P (warning 51 when no backup could be
+// made, 50 when it could not replace the old backup; saving goes on).
+// Returns false when the new file could not be written or moved.
 bool gReplaceProjectFile(const TKVProjectFileNames &aNames, const std::string &aBytes);

@@ -25,6 +25,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 QString Native(const QString &aPath) { return QDir::toNativeSeparators(aPath); }
@@ -221,6 +224,56 @@ TEST_F(FileLifecycle, SavingTwiceLeavesTheFirstSaveAsTheBackup)
     book.Open(file.toStdString());
     EXPECT_EQ(book.SheetCount(), 14);
     EXPECT_TRUE(dialogs.Shown().isEmpty());
+}
+
+// What a save killed at each of its steps leaves in the folder; the next
+// save makes the version before it the backup and leaves nothing else of the
+// killed one behind.
+TEST_F(FileLifecycle, ASaveAfterAKilledOneKeepsTheBackupRightAndLeavesNothingOfItBehind)
+{
+    enum TKilled { eWritingTheNewVersion, eMakingTheBackup, eBeforeTheNewVersionTookItsName, eWritingTheSettings };
+    for (const TKilled killed :
+         {eWritingTheNewVersion, eMakingTheBackup, eBeforeTheNewVersionTookItsName, eWritingTheSettings}) {
+        SCOPED_TRACE(int(killed));
+        TScriptedDialogs dialogs;
+        const QString file = OpenExampleAsProjectLeader();
+        const TKVProjectFileNames names = gProjectFileNames(file);
+        ASSERT_TRUE(FMain->SaveAllTablesToXLSFile(false)); // a backup exists
+        const QByteArray previous = ReadAll(file);
+        std::error_code ec;
+        const auto fs = [](const QString &aPath) { return std::filesystem::path(aPath.toStdU16String()); };
+        switch (killed) {
+        case eWritingTheNewVersion: {
+            QFile half(names.SavingFile);
+            ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+            half.write(previous.left(previous.size() / 2));
+            break;
+        }
+        case eMakingTheBackup: // a second name for P, not yet the backup's
+            std::filesystem::create_hard_link(fs(file), fs(names.NewBackupFile), ec);
+            break;
+        case eBeforeTheNewVersionTookItsName: // the backup is P already
+            ASSERT_TRUE(QFile::remove(names.BackupFile));
+            std::filesystem::create_hard_link(fs(file), fs(names.BackupFile), ec);
+            break;
+        case eWritingTheSettings: {
+            QFile half(Path(QStringLiteral("KALVORA.ini.$saving-0badf00d")));
+            ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+            half.write("[Proj");
+            break;
+        }
+        }
+        ASSERT_FALSE(ec) << ec.message();
+        SetCell("measures", QStringLiteral("R1"), "FColName", QStringLiteral("nach dem Absturz"));
+        ASSERT_TRUE(FMain->SaveAllTablesToXLSFile(false));
+        EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().value(0).Text.toStdString();
+        EXPECT_EQ(ReadAll(names.BackupFile), previous);
+        EXPECT_NE(ReadAll(file), previous);
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')),
+                  QStringLiteral("KALVORA.ini KALVORA_FB.ini Presse.$xlsx.backup Presse.$xlsx.open Presse.xlsx "
+                                 "~$Presse.xlsx"));
+        gProject().Discard();
+    }
 }
 
 TEST_F(FileLifecycle, FailedWriteKeepsTheOldFileByteForByteShows53AndKeepsTheChanges)
