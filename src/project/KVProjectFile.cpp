@@ -142,6 +142,17 @@ QString gCreateLockAndOwnerFiles()
     return QString();
 }
 
+QString gMoveLockAndOwnerFilesToProjectFile()
+{
+    TKVProject &project = gProject();
+    const TKVProjectFileNames names = gProjectFileNames(project.FileName());
+    if (!project.HoldsMarkerFiles() || project.HoldsMarkerFilesOf(names.LockFile))
+        return QString();
+    project.State().LockFileName = names.LockFile;
+    project.State().OwnerFileName = names.OwnerFile;
+    return gCreateLockAndOwnerFiles();
+}
+
 void gReadProjectSettings(bool aMayWrite)
 {
     TKVIniMgr &ini = gKVIniMgr();
@@ -307,6 +318,12 @@ bool gSaveAllTablesToXLSFile(bool aSetFileName)
 
         const std::string bytes = project.Workbook().SaveToBytes();
         saved = gReplaceProjectFile(gProjectFileNames(project.FileName()), bytes);
+        if (saved) {
+            const QString failed = gMoveLockAndOwnerFilesToProjectFile();
+            if (!failed.isEmpty())
+                project.RequestProjectCloseAfterError(
+                    gLoadMessage(7411, 30000, {QDir::toNativeSeparators(failed)}));
+        }
     } catch (const EAbort &) {
         history.EndExternalChange(false);
         throw;

@@ -291,7 +291,9 @@ void TfrmKALVORAMain::FileSaveAsCommand()
     for (const QString &f : carried)
         existed << QFileInfo::exists(oldFolder + f);
 
-    project.CloseOpenedCurrentFile();
+    // The lock and owner files of the old file stay until the new file is
+    // written (the save moves them): a failed write, or a new file that can
+    // only be opened read-only, must not leave the project unguarded.
     SaveRecentFiles(chosen);
     gFileSetup(chosen);
     const QString newFolder = QFileInfo(chosen).absolutePath() + QLatin1Char('/');
@@ -312,13 +314,10 @@ void TfrmKALVORAMain::FileSaveAsCommand()
         gShowWarning(gLoadMessage(2, 30000, {Shown(chosen)}));
         return;
     }
-    if (!SaveAllTablesToXLSFile(true))
+    if (!SaveAllTablesToXLSFile(true) || project.FatalProjectClosePending())
         return;
     EnableControls(ectrlsSavedAs);
     gShowInfo(gLoadMessage(17, 30000, {Shown(chosen)}));
-    const QString failed = gCreateLockAndOwnerFiles();
-    if (!failed.isEmpty())
-        project.RequestProjectCloseAfterError(gLoadMessage(7411, 30000, {Shown(failed)}));
 }
 
 // ----- Close --------------------------------------------------------------------------

@@ -350,6 +350,84 @@ TEST_F(FileLifecycle, SaveAsToANewFolderMovesTheMarkersAndOffersTheSettingsFiles
     EXPECT_EQ(FileStates(), QStringLiteral("0111"));
 }
 
+// A Save As whose write fails leaves the project guarded where it came
+// from: the old file keeps its lock and owner file (another instance opens
+// it read-only), the new name gets none. The save that then writes the new
+// file moves them there.
+TEST_F(FileLifecycle, SaveAsWhoseWriteFailsKeepsTheOldFileGuardedUntilTheNewOneIsWritten)
+{
+    TScriptedDialogs dialogs;
+    const QString file = OpenExampleAsProjectLeader();
+    const TKVProjectFileNames old = gProjectFileNames(file);
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("neu")));
+    const QString target = Path(QStringLiteral("neu/Presse_v2.xlsx"));
+    const TKVProjectFileNames fresh = gProjectFileNames(target);
+    // The new folder refuses the new file: its name is taken by a folder.
+    ASSERT_TRUE(QDir().mkdir(fresh.SavingFile));
+    SetCell("measures", QStringLiteral("R1"), "FColName", QStringLiteral("unter neuem Namen"));
+    {
+        TScriptedFileDialogs files({target});
+        // 62 for both settings files (copied), then 53.
+        dialogs.Answer(mrYes).Answer(mrYes).Answer(mrOk);
+        ASSERT_TRUE(Triggered("actFileSaveAs"));
+    }
+    ASSERT_EQ(dialogs.Shown().size(), 3) << dialogs.Shown().last().Text.toStdString();
+    EXPECT_EQ(dialogs.Shown().at(2).Text, gLoadMessage(53, 30000, {Native(target)}));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo::exists(old.LockFile));
+    EXPECT_TRUE(QFileInfo::exists(old.OwnerFile));
+    EXPECT_FALSE(QFileInfo::exists(fresh.LockFile));
+    EXPECT_FALSE(QFileInfo::exists(fresh.OwnerFile));
+    EXPECT_TRUE(gIsAnyGridChanged());
+
+    // Once the folder takes the new file, Save writes it and the markers move.
+    ASSERT_TRUE(QDir().rmdir(fresh.SavingFile));
+    ASSERT_TRUE(Triggered("actFileSave"));
+    EXPECT_EQ(dialogs.Shown().size(), 3) << dialogs.Shown().last().Text.toStdString();
+    EXPECT_FALSE(gIsAnyGridChanged());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo::exists(fresh.LockFile));
+    EXPECT_TRUE(QFileInfo::exists(fresh.OwnerFile));
+    EXPECT_FALSE(QFileInfo::exists(old.LockFile));
+    EXPECT_FALSE(QFileInfo::exists(old.OwnerFile));
+    FMain->CloseCurrentFile(false);
+    EXPECT_FALSE(QFileInfo::exists(fresh.LockFile));
+    EXPECT_FALSE(QFileInfo::exists(fresh.OwnerFile));
+    Open(target);
+    EXPECT_EQ(Cell("measures", QStringLiteral("R1"), "FColName"), QStringLiteral("unter neuem Namen"));
+}
+
+// A Save As onto a write-protected file writes nothing: the project shows
+// that file read-only, and the file it came from stays guarded until the
+// project is closed.
+TEST_F(FileLifecycle, SaveAsOntoAWriteProtectedFileKeepsTheOldFileGuardedUntilClose)
+{
+    TScriptedDialogs dialogs;
+    const QString file = OpenExampleAsProjectLeader();
+    const TKVProjectFileNames old = gProjectFileNames(file);
+    const QString target = CopyExample(QStringLiteral("Geschuetzt.xlsx"));
+    QFile(target).setPermissions(QFileDevice::ReadOwner);
+    const QByteArray protectedBytes = ReadAll(target);
+    {
+        TScriptedFileDialogs files({target});
+        dialogs.Answer(mrOk).Answer(mrOk).Answer(mrOk); // 16, 14, 2
+        ASSERT_TRUE(Triggered("actFileSaveAs"));
+    }
+    ASSERT_EQ(dialogs.Shown().size(), 3);
+    EXPECT_EQ(dialogs.Shown().at(1).Text, gLoadMessage(14, 30000, {Native(target)}));
+    EXPECT_EQ(dialogs.Shown().at(2).Text, gLoadMessage(2, 30000, {Native(target)}));
+    EXPECT_TRUE(gProject().State().ReadOnlyMode);
+    EXPECT_EQ(ReadAll(target), protectedBytes);
+    EXPECT_TRUE(QFileInfo::exists(old.LockFile));
+    EXPECT_TRUE(QFileInfo::exists(old.OwnerFile));
+    EXPECT_FALSE(QFileInfo::exists(gProjectFileNames(target).LockFile));
+    FMain->CloseCurrentFile(false);
+    EXPECT_FALSE(gProject().IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(old.LockFile));
+    EXPECT_FALSE(QFileInfo::exists(old.OwnerFile));
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(FileLifecycle, ClosingTheWindowWithChangesAndCancelKeepsProjectAndWindowOpen)
 {
     const QString file = CopyExample();
