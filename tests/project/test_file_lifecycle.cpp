@@ -513,6 +513,44 @@ TEST_F(FileLifecycle, RestoreExampleCopiesTheShippedFileAndAsksBeforeReplacing)
     EXPECT_EQ(ReadAll(target), ReadAll(kvtest::InstalledProgramDir() + gLoadMessage(65, 30000)));
 }
 
+// A restore that cannot complete the copy (files may not grow beyond a
+// few hundred bytes, as on a full disk) keeps the file it was to replace,
+// leaves nothing else behind and says why.
+TEST_F(FileLifecycle, ARestoreThatCannotCompleteKeepsTheFileItWasToReplace)
+{
+    const QString source = kvtest::InstalledProgramDir() + gLoadMessage(64, 30000);
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "replacing a file" : "a new file");
+        const QString target = Path(QStringLiteral("Beispiel.xlsx"));
+        if (existed) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("eigene Arbeit");
+        }
+        const QString folder = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '));
+        TScriptedFileDialogs files({target});
+        TScriptedDialogs dialogs;
+        if (existed)
+            dialogs.Answer(mrOk); // 16
+        dialogs.Answer(mrOk);
+        {
+            const kvtest::TFileSizeLimit limit(512);
+            ASSERT_TRUE(Triggered("actRestoreExampleFile"));
+        }
+        ASSERT_EQ(dialogs.Shown().size(), existed ? 2 : 1);
+        const TMessageDlgRequest &error = dialogs.Shown().last();
+        EXPECT_EQ(error.Type, mtError);
+        const QString expected = gLoadMessage(52, 30000, {Native(source), Native(target), QStringLiteral("\x01")});
+        EXPECT_TRUE(error.Text.startsWith(expected.section(QLatin1Char('\x01'), 0, 0))) << error.Text.toStdString();
+        EXPECT_TRUE(error.Text.endsWith(expected.section(QLatin1Char('\x01'), 1))) << error.Text.toStdString();
+        EXPECT_EQ(QFileInfo::exists(target), existed);
+        if (existed)
+            EXPECT_EQ(ReadAll(target), QByteArray("eigene Arbeit"));
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')), folder);
+        QFile::remove(target);
+    }
+}
+
 TEST_F(FileLifecycle, ExampleProjectOpensWithoutMessageAndShowsAMachine)
 {
     const QString file = CopyExample();
