@@ -354,10 +354,16 @@ TKVChecksumResult gUpdateProjectChecksum(const QString &aFile)
         return result;
     }
     result.Stored = TKVProjectSheetFields(gProject().ProjectTable()).Checksum();
+    const qsizetype before = findings.size();
     if (!gSaveAllTablesToXLSFile(false)) {
         result.FailureReason = OneLine(gLoadMessage(53, 30000, {shown}));
         return result;
     }
+    // The program's boxes during the save: a warning there (no backup made)
+    // is news the caller must hear, although the file was written.
+    for (qsizetype i = before; i < findings.size(); ++i)
+        if (findings.at(i).Severity != TKVSeverity::Note)
+            result.SaveWarnings << findings.at(i).Text;
     result.Opened = true;
     result.Computed = TKVProjectSheetFields(gProject().ProjectTable()).Checksum();
     return result;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A project checked without a screen: opened the way the program opens it
 // (into table windows nobody sees, never written back), its checksum
@@ -39,6 +40,7 @@ struct TKVChecksumResult {
     QString FailureReason;
     QString Stored;   // as kept in the project sheet ("" when none)
     QString Computed; // over the tables as they are
+    QStringList SaveWarnings; // what a renewal's save warned of (no backup made), one line each
     bool Matches() const { return !Stored.trimmed().isEmpty() && Stored.trimmed().toUpper() == Computed; }
 };
 
@@ -47,7 +49,9 @@ TKVChecksumResult gReadProjectChecksum(const QString &aFile);
 // Renews the stored checksum through the program's save (new file synced
 // and swapped in, the old one kept as backup). Refused (Opened false and a
 // reason) when the project is open elsewhere: its lock or owner file
-// exists, or it is read-only. Stored holds the old, Computed the new value.
+// exists, or it is read-only. Stored holds the old, Computed the new value;
+// SaveWarnings what the save warned of although it wrote the file (the
+// backup that could not be made).
 TKVChecksumResult gUpdateProjectChecksum(const QString &aFile);
 
 // The findings as lines ("<reference>: <severity>: <text>") and as one JSON

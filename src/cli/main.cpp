@@ -4,8 +4,9 @@
 //   kalvora-cli [--lang de|en] checksum [--update] FILE
 //
 // Exit status: 0 nothing found (checksums match, checksum renewed), 1
-// findings (checksums differ), 2 the file cannot be opened or the command
-// was refused, 3 wrong command line.
+// findings (checksums differ, or the checksum was renewed but the save
+// warned, e.g. that it made no backup), 2 the file cannot be opened or the
+// command was refused, 3 wrong command line.
 #include "src/cli/KVHeapPages.h"
 #include "src/cli/KVProjectCheck.h"
 
@@ -74,6 +75,12 @@ int RunChecksum(const QString &aFile, bool aUpdate)
     PrintLine(stdout, gLoadMessage(7906, 30000, {shown(result.Stored)}));
     PrintLine(stdout, gLoadMessage(7907, 30000, {shown(result.Computed)}));
     if (aUpdate) {
+        // Saved, but not as promised (7913 names the backup): the save's own
+        // words say what is missing.
+        for (const QString &warning : result.SaveWarnings)
+            PrintLine(stderr, warning);
+        if (!result.SaveWarnings.isEmpty())
+            return cExitFindings;
         PrintLine(stdout, gLoadMessage(7913, 30000, {QFileInfo(aFile).absoluteFilePath()}));
         return cExitClean;
     }

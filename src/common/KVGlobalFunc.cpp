@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #ifndef KALVORA_FILE_VERSION
@@ -110,23 +109,6 @@ QString gDecodeUtf8OrCp1252(const QByteArray &aBytes)
     if (utf8.hasError())
         text = DecodeCp1252(bytes);
     return text;
-}
-
-bool gWriteFileReplacing(const QString &aFileName, const QByteArray &aBytes, QString *aError)
-{
-    // QSaveFile writes a temporary file in the same folder, flushes it and
-    // renames it over the old one only in commit(); without commit() the
-    // destructor discards the temporary file.
-    QSaveFile file(aFileName);
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so that a short write (full disk, file size limit) shows
-    // in write() itself; a buffered write reported success and commit() then
-    // swapped in the truncated file.
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(aBytes) == aBytes.size() &&
-                    file.commit();
-    if (!ok && aError)
-        *aError = file.errorString();
-    return ok;
 }
 
 QString gTrimControl(const QString &aText)

@@ -35,12 +35,6 @@ QString gResolveProgramPath(const QString &aPath);
 // unmangled).
 QString gDecodeUtf8OrCp1252(const QByteArray &aBytes);
 
-// Writes aBytes into a new file beside aFileName and replaces the old file
-// only once the new one is complete and flushed, so that a full disk or a
-// crash midway never leaves a half-written file behind. On failure the old
-// file is as it was, aError (when given) holds the reason and false returns.
-bool gWriteFileReplacing(const QString &aFileName, const QByteArray &aBytes, QString *aError = nullptr);
-
 // aText without leading and trailing blanks and control characters (every
 // character up to a blank), as the project checksum has always trimmed.
 QString gTrimControl(const QString &aText);

@@ -1,6 +1,7 @@
 #include "src/engineering/ModuleLibraryFile.h"
 
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/common/KVFileReplace.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"

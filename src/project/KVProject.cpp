@@ -153,8 +153,20 @@ void TKVProject::FreeTableWindows()
     FDocumentsTable = nullptr;
 }
 
+void TKVProject::ReleaseMarkerHandles()
+{
+    for (std::unique_ptr<QFile> *handle : {&FOwnerHandle, &FLockHandle}) {
+        if (*handle && (*handle)->isOpen()) {
+            (*handle)->close();
+            (*handle)->remove();
+        }
+        handle->reset();
+    }
+}
+
 void TKVProject::SetMarkerHandles(std::unique_ptr<QFile> aLock, std::unique_ptr<QFile> aOwner)
 {
+    ReleaseMarkerHandles();
     FLockHandle = std::move(aLock);
     FOwnerHandle = std::move(aOwner);
 }
@@ -164,15 +176,15 @@ bool TKVProject::HoldsMarkerFiles() const
     return (FLockHandle && FLockHandle->isOpen()) || (FOwnerHandle && FOwnerHandle->isOpen());
 }
 
+bool TKVProject::HoldsMarkerFilesOf(const QString &aLockFile) const
+{
+    return FLockHandle && FLockHandle->isOpen() &&
+           QFileInfo(FLockHandle->fileName()).absoluteFilePath() == QFileInfo(aLockFile).absoluteFilePath();
+}
+
 void TKVProject::CloseOpenedCurrentFile()
 {
-    for (std::unique_ptr<QFile> *handle : {&FOwnerHandle, &FLockHandle}) {
-        if (*handle && (*handle)->isOpen()) {
-            (*handle)->close();
-            (*handle)->remove();
-        }
-        handle->reset();
-    }
+    ReleaseMarkerHandles();
     FState.LockFileName.clear();
     FState.OwnerFileName.clear();
 }

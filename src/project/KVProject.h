@@ -77,9 +77,12 @@ public:
 
     // --- Marker files of the open project ---------------------------------
     // The lock and owner files are held open while the project is open for
-    // writing; closing the handles deletes the files.
+    // writing; closing the handles deletes the files. New handles release
+    // the held ones: their files are closed and deleted.
     void SetMarkerHandles(std::unique_ptr<QFile> aLock, std::unique_ptr<QFile> aOwner);
     bool HoldsMarkerFiles() const;
+    // Whether the lock file held is aLockFile (an absolute path).
+    bool HoldsMarkerFilesOf(const QString &aLockFile) const;
     // Closes and deletes the owner and the lock file whose handle is open,
     // then forgets both names.
     void CloseOpenedCurrentFile();
@@ -134,6 +137,8 @@ signals:
 
 private:
     void DoFatalProjectClose();
+    // Closes and deletes the held marker files; forgets the handles.
+    void ReleaseMarkerHandles();
 
     TKVProjectState FState;
     std::unique_ptr<TXlsFile> FWorkbook;

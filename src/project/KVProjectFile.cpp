@@ -4,6 +4,7 @@
 #include "platform/workbook/KVXlsFile.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/common/KVFileReplace.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/history/ProjectHistoryController.h"
 #include "src/project/KVProject.h"
@@ -24,13 +25,6 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 QString WithExtension(const QFileInfo &aFile, const char *aExtension)
@@ -38,52 +32,36 @@ QString WithExtension(const QFileInfo &aFile, const char *aExtension)
     return aFile.absolutePath() + QLatin1Char('/') + aFile.completeBaseName() + QLatin1String(aExtension);
 }
 
-// Data and size of the file reach the disk before the file is renamed: a
-// crash after the rename must not leave an empty or partial file under P.
-bool SyncToDisk(QFile &aFile)
-{
-    if (!aFile.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(aFile.handle()) == 0;
-#else
-    return ::fsync(aFile.handle()) == 0;
-#endif
-}
-
-// The rename itself is durable only once the folder's entry is synced.
-void SyncFolder(const QString &aFolder)
-{
-#ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(aFolder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(aFolder);
-#endif
-}
-
-std::filesystem::path FsPath(const QString &aPath) { return std::filesystem::path(aPath.toStdU16String()); }
-
-// The old P becomes the backup without ever leaving the folder without P: a
-// second name for the same file (or, where the file system has none, a copy).
+// The previous version becomes the backup without a moment in which the
+// folder holds no complete backup: a second name for P (or, where the file
+// system has none, a copy on the disk) is made under a name of its own and
+// then takes the backup's name in one step. P itself is never touched.
 void BackupCurrentFile(const TKVProjectFileNames &aNames)
 {
-    if (QFileInfo::exists(aNames.BackupFile) || QFileInfo(aNames.BackupFile).isSymLink()) {
-        if (!QFile::remove(aNames.BackupFile)) {
-            gShowWarning(gLoadMessage(50, 30000, {QDir::toNativeSeparators(aNames.BackupFile)}));
+    const std::filesystem::path project(aNames.ProjectFile.toStdU16String());
+    const std::filesystem::path backup(aNames.BackupFile.toStdU16String());
+    std::error_code ec;
+    // A save killed after the backup took its name but before P did has
+    // left P as the backup already.
+    if (!QFileInfo::exists(aNames.ProjectFile) || std::filesystem::equivalent(project, backup, ec))
+        return;
+    // Left behind by a save that was killed before the rename.
+    QFile::remove(aNames.NewBackupFile);
+    std::filesystem::create_hard_link(project, std::filesystem::path(aNames.NewBackupFile.toStdU16String()), ec);
+    if (ec) {
+        QFile current(aNames.ProjectFile);
+        const QByteArray bytes = current.open(QIODevice::ReadOnly) ? current.readAll() : QByteArray();
+        if (current.error() != QFileDevice::NoError || bytes.size() != current.size() ||
+            !gWriteFileSynced(aNames.NewBackupFile, bytes.constData(), bytes.size())) {
+            gShowWarning(gLoadMessage(51, 30000, {QDir::toNativeSeparators(aNames.ProjectFile),
+                                                  QDir::toNativeSeparators(aNames.BackupFile)}));
             return;
         }
     }
-    if (!QFileInfo::exists(aNames.ProjectFile))
-        return;
-    std::error_code ec;
-    std::filesystem::create_hard_link(FsPath(aNames.ProjectFile), FsPath(aNames.BackupFile), ec);
-    if (ec && !QFile::copy(aNames.ProjectFile, aNames.BackupFile))
-        gShowWarning(gLoadMessage(51, 30000, {QDir::toNativeSeparators(aNames.ProjectFile),
-                                              QDir::toNativeSeparators(aNames.BackupFile)}));
+    if (!gRenameReplacing(aNames.NewBackupFile, aNames.BackupFile)) {
+        QFile::remove(aNames.NewBackupFile);
+        gShowWarning(gLoadMessage(50, 30000, {QDir::toNativeSeparators(aNames.BackupFile)}));
+    }
 }
 
 // The fixed cells show their standard colours again.
@@ -110,6 +88,7 @@ TKVProjectFileNames gProjectFileNames(const QString &aProjectFile)
     n.LockFile = WithExtension(info, ".$xlsx.open");
     n.OwnerFile = n.Folder + QStringLiteral("~$") + info.fileName();
     n.SavingFile = WithExtension(info, ".$xlsx.saving");
+    n.NewBackupFile = WithExtension(info, ".$xlsx.backup.new");
     return n;
 }
 
@@ -161,6 +140,17 @@ QString gCreateLockAndOwnerFiles()
     project.State().LockFileName = lockName;
     project.State().OwnerFileName = ownerName;
     return QString();
+}
+
+QString gMoveLockAndOwnerFilesToProjectFile()
+{
+    TKVProject &project = gProject();
+    const TKVProjectFileNames names = gProjectFileNames(project.FileName());
+    if (!project.HoldsMarkerFiles() || project.HoldsMarkerFilesOf(names.LockFile))
+        return QString();
+    project.State().LockFileName = names.LockFile;
+    project.State().OwnerFileName = names.OwnerFile;
+    return gCreateLockAndOwnerFiles();
 }
 
 void gReadProjectSettings(bool aMayWrite)
@@ -284,26 +274,13 @@ bool gIsAnyGridChanged()
 
 bool gReplaceProjectFile(const TKVProjectFileNames &aNames, const std::string &aBytes)
 {
-    {
-        QFile saving(aNames.SavingFile);
-        if (!saving.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        const bool written = saving.write(aBytes.data(), qint64(aBytes.size())) == qint64(aBytes.size()) &&
-                             SyncToDisk(saving);
-        saving.close();
-        if (!written) {
-            QFile::remove(aNames.SavingFile);
-            return false;
-        }
-    }
+    if (!gWriteFileSynced(aNames.SavingFile, aBytes.data(), qint64(aBytes.size())))
+        return false;
     BackupCurrentFile(aNames);
-    std::error_code ec;
-    std::filesystem::rename(FsPath(aNames.SavingFile), FsPath(aNames.ProjectFile), ec);
-    if (ec) {
+    if (!gRenameReplacing(aNames.SavingFile, aNames.ProjectFile)) {
         QFile::remove(aNames.SavingFile);
         return false;
     }
-    SyncFolder(aNames.Folder);
     return true;
 }
 
@@ -341,6 +318,12 @@ bool gSaveAllTablesToXLSFile(bool aSetFileName)
 
         const std::string bytes = project.Workbook().SaveToBytes();
         saved = gReplaceProjectFile(gProjectFileNames(project.FileName()), bytes);
+        if (saved) {
+            const QString failed = gMoveLockAndOwnerFilesToProjectFile();
+            if (!failed.isEmpty())
+                project.RequestProjectCloseAfterError(
+                    gLoadMessage(7411, 30000, {QDir::toNativeSeparators(failed)}));
+        }
     } catch (const EAbort &) {
         history.EndExternalChange(false);
         throw;

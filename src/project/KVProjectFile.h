@@ -21,6 +21,7 @@ struct TKVProjectFileNames {
     QString LockFile;     // P with extension ".$xlsx.open"
     QString OwnerFile;    // folder + "~$" + file name of P
     QString SavingFile;   // P with extension ".$xlsx.saving": the new version while it is written
+    QString NewBackupFile; // P with extension ".$xlsx.backup.new": the backup while it is made
 };
 TKVProjectFileNames gProjectFileNames(const QString &aProjectFile);
 
@@ -30,9 +31,19 @@ TKVProjectFileNames gProjectFileNames(const QString &aProjectFile);
 void gFileSetup(const QString &aProjectFile);
 
 // Creates the lock file and then the owner file exclusively, each held open
-// with shared reading. Returns the name of the file that could not be
-// created (the other one is then removed again), or "" on success.
+// with shared reading; the marker files held so far (those of the project's
+// earlier name) are released only then. Returns the name of the file that
+// could not be created (the other one is then removed again and the earlier
+// ones stay held), or "" on success.
 QString gCreateLockAndOwnerFiles();
+
+// After P was written: the lock and owner files held are P's. Save As keeps
+// those of the file the project came from until the new file is written, so
+// that a failed write leaves that file guarded; the first save that writes
+// P then creates P's and releases the earlier ones. Nothing happens when no
+// marker file is held or the held ones are P's. Returns the name of a file
+// that could not be created, or "".
+QString gMoveLockAndOwnerFilesToProjectFile();
 
 // Reads the project settings file; a missing one is created with defaults
 // (option AutoCreateKVIniFile) or reported with warning 60. A reader that
@@ -97,11 +108,17 @@ void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost
 // sheet first) and then the project settings file. The new workbook goes to
 // a file of its own in the project folder and is synced to disk; only then
 // the old file becomes the backup and the new one takes its name, so the
-// folder always holds a complete project file. A failed write shows warning
-// 53 (P untouched, the project sheet keeps a changed mark) and returns false.
+// folder always holds a complete project file and, once a save has made
+// one, a complete backup. A failed write shows warning 53 (P untouched, the
+// project sheet keeps a changed mark) and returns false. After a successful
+// write the marker files move to P (gMoveLockAndOwnerFilesToProjectFile;
+// when P's cannot be created, the project is discard-closed with 7411).
 bool gSaveAllTablesToXLSFile(bool aSetFileName);
 
-// Puts the written workbook bytes in place of P as described above; the old
-// P becomes the backup file (warnings 50 and 51 when that fails; saving goes
-// on). Returns false when the new file could not be written or moved.
+// Puts the written workbook bytes in place of P as described above: the new
+// version is synced under the saving name, a second name for the old P is
+// made under the new-backup name and renamed over the backup file, and then
+// the new version is renamed over P (warning 51 when no backup could be
+// made, 50 when it could not replace the old backup; saving goes on).
+// Returns false when the new file could not be written or moved.
 bool gReplaceProjectFile(const TKVProjectFileNames &aNames, const std::string &aBytes);

@@ -1,5 +1,6 @@
 #include "src/settings/KVIniMgr.h"
 
+#include "src/common/KVFileReplace.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/common/KVSingleton.h"
 #include "src/settings/KVDialogs.h"

@@ -6,6 +6,7 @@
 #include "platform/workbook/KVXlsFile.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/common/KVFileReplace.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/engineering/ModuleLibraryFile.h"
 #include "src/history/ProjectHistoryController.h"
@@ -291,7 +292,9 @@ void TfrmKALVORAMain::FileSaveAsCommand()
     for (const QString &f : carried)
         existed << QFileInfo::exists(oldFolder + f);
 
-    project.CloseOpenedCurrentFile();
+    // The lock and owner files of the old file stay until the new file is
+    // written (the save moves them): a failed write, or a new file that can
+    // only be opened read-only, must not leave the project unguarded.
     SaveRecentFiles(chosen);
     gFileSetup(chosen);
     const QString newFolder = QFileInfo(chosen).absolutePath() + QLatin1Char('/');
@@ -312,13 +315,10 @@ void TfrmKALVORAMain::FileSaveAsCommand()
         gShowWarning(gLoadMessage(2, 30000, {Shown(chosen)}));
         return;
     }
-    if (!SaveAllTablesToXLSFile(true))
+    if (!SaveAllTablesToXLSFile(true) || project.FatalProjectClosePending())
         return;
     EnableControls(ectrlsSavedAs);
     gShowInfo(gLoadMessage(17, 30000, {Shown(chosen)}));
-    const QString failed = gCreateLockAndOwnerFiles();
-    if (!failed.isEmpty())
-        project.RequestProjectCloseAfterError(gLoadMessage(7411, 30000, {Shown(failed)}));
 }
 
 // ----- Close --------------------------------------------------------------------------
@@ -427,9 +427,15 @@ void TfrmKALVORAMain::RestoreShippedFile(int aNameMessage)
     target = QFileInfo(target).absoluteFilePath();
     if (QFileInfo::exists(target) && !gAskOkCancel(gLoadMessage(16, 30000, {Shown(target)}), this, mbCancel))
         return;
-    QFile::remove(target);
-    if (!QFile::copy(source, target))
-        throw EKVError(QStringLiteral("Cannot copy file \"%1\" to \"%2\".").arg(Shown(source), Shown(target)));
-    // The shipped file is read-only in some installations; the copy is the user's.
-    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+    // The file the user may be replacing stays whole until the shipped one
+    // is complete beside it. The copy is the user's: writable, whatever the
+    // shipped file's permissions.
+    QFile shipped(source);
+    QString reason;
+    const QByteArray bytes = shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+    const bool read = shipped.error() == QFileDevice::NoError;
+    if (!read)
+        reason = shipped.errorString();
+    if (!read || !gWriteFileReplacing(target, bytes, &reason))
+        throw EKVError(gLoadMessage(52, 30000, {Shown(source), Shown(target), reason}));
 }

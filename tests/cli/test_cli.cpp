@@ -240,6 +240,47 @@ TEST_F(CliTest, ChecksumUpdateRefusesAProjectOpenElsewhere)
     }
 }
 
+// A renewal whose save cannot make the backup still saves, but says so on
+// standard error in the program's words and exits with 1: the pipeline must
+// not take the run for one that kept the previous version.
+TEST_F(CliTest, ChecksumUpdateThatCannotMakeTheBackupSaysSoAndExitsOne)
+{
+    const struct {
+        const char *Blocked; // the name a folder takes
+        const char *Said;    // what standard error says
+    } cases[] = {{"Press.$xlsx.backup", "The old backup file"},
+                 {"Press.$xlsx.backup.new", "No backup file of the project file"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Blocked);
+        const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+        const QByteArray before = Md5Of(file);
+        const QString blocked = FDir.filePath(QString::fromLatin1(c.Blocked));
+        ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
+        const TRun run = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("checksum"),
+                                 QStringLiteral("--update"), file});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString() << run.Err.toStdString();
+        const QStringList said = run.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(said.size(), 1) << run.Err.toStdString();
+        EXPECT_TRUE(said[0].startsWith(QString::fromLatin1(c.Said))) << said[0].toStdString();
+        EXPECT_FALSE(run.Out.contains(QLatin1String("kept as the backup"))) << run.Out.toStdString();
+        // The renewal itself was saved; nothing else changed in the folder.
+        EXPECT_NE(Md5Of(file), before);
+        EXPECT_EQ(RunCli({QStringLiteral("checksum"), file}).ExitCode, 0);
+        EXPECT_TRUE(QFileInfo(blocked).isDir());
+        EXPECT_EQ(FolderContent().join(QLatin1Char(' ')), QStringLiteral("KALVORA.ini Press.xlsx"));
+        ASSERT_TRUE(QDir(blocked).removeRecursively());
+        QFile::remove(FDir.filePath(QStringLiteral("KALVORA.ini")));
+    }
+    // With the way clear, the same renewal keeps the backup and says so.
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    const TRun run = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("checksum"),
+                             QStringLiteral("--update"), file});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QLatin1String("kept as the backup"))) << run.Out.toStdString();
+    EXPECT_TRUE(QFileInfo(FDir.filePath(QStringLiteral("Press.$xlsx.backup"))).isFile());
+}
+
 // A workbook of an older program version is brought up to date while it
 // opens, in memory only: the check names the version, the file and its
 // folder stay as they are, and the checksum is not renewed over it (the

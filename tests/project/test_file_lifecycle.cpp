@@ -27,6 +27,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 QString Native(const QString &aPath) { return QDir::toNativeSeparators(aPath); }
@@ -225,6 +228,56 @@ TEST_F(FileLifecycle, SavingTwiceLeavesTheFirstSaveAsTheBackup)
     EXPECT_TRUE(dialogs.Shown().isEmpty());
 }
 
+// What a save killed at each of its steps leaves in the folder; the next
+// save makes the version before it the backup and leaves nothing else of the
+// killed one behind.
+TEST_F(FileLifecycle, ASaveAfterAKilledOneKeepsTheBackupRightAndLeavesNothingOfItBehind)
+{
+    enum TKilled { eWritingTheNewVersion, eMakingTheBackup, eBeforeTheNewVersionTookItsName, eWritingTheSettings };
+    for (const TKilled killed :
+         {eWritingTheNewVersion, eMakingTheBackup, eBeforeTheNewVersionTookItsName, eWritingTheSettings}) {
+        SCOPED_TRACE(int(killed));
+        TScriptedDialogs dialogs;
+        const QString file = OpenExampleAsProjectLeader();
+        const TKVProjectFileNames names = gProjectFileNames(file);
+        ASSERT_TRUE(FMain->SaveAllTablesToXLSFile(false)); // a backup exists
+        const QByteArray previous = ReadAll(file);
+        std::error_code ec;
+        const auto fs = [](const QString &aPath) { return std::filesystem::path(aPath.toStdU16String()); };
+        switch (killed) {
+        case eWritingTheNewVersion: {
+            QFile half(names.SavingFile);
+            ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+            half.write(previous.left(previous.size() / 2));
+            break;
+        }
+        case eMakingTheBackup: // a second name for P, not yet the backup's
+            std::filesystem::create_hard_link(fs(file), fs(names.NewBackupFile), ec);
+            break;
+        case eBeforeTheNewVersionTookItsName: // the backup is P already
+            ASSERT_TRUE(QFile::remove(names.BackupFile));
+            std::filesystem::create_hard_link(fs(file), fs(names.BackupFile), ec);
+            break;
+        case eWritingTheSettings: {
+            QFile half(Path(QStringLiteral("KALVORA.ini.$saving-0badf00d")));
+            ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+            half.write("[Proj");
+            break;
+        }
+        }
+        ASSERT_FALSE(ec) << ec.message();
+        SetCell("measures", QStringLiteral("R1"), "FColName", QStringLiteral("nach dem Absturz"));
+        ASSERT_TRUE(FMain->SaveAllTablesToXLSFile(false));
+        EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().value(0).Text.toStdString();
+        EXPECT_EQ(ReadAll(names.BackupFile), previous);
+        EXPECT_NE(ReadAll(file), previous);
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')),
+                  QStringLiteral("KALVORA.ini KALVORA_FB.ini Presse.$xlsx.backup Presse.$xlsx.open Presse.xlsx "
+                                 "~$Presse.xlsx"));
+        gProject().Discard();
+    }
+}
+
 TEST_F(FileLifecycle, FailedWriteKeepsTheOldFileByteForByteShows53AndKeepsTheChanges)
 {
     TScriptedDialogs dialogs;
@@ -297,6 +350,84 @@ TEST_F(FileLifecycle, SaveAsToANewFolderMovesTheMarkersAndOffersTheSettingsFiles
     EXPECT_TRUE(QFileInfo::exists(gProjectFileNames(target).LockFile));
     EXPECT_TRUE(QFileInfo::exists(gProjectFileNames(target).OwnerFile));
     EXPECT_EQ(FileStates(), QStringLiteral("0111"));
+}
+
+// A Save As whose write fails leaves the project guarded where it came
+// from: the old file keeps its lock and owner file (another instance opens
+// it read-only), the new name gets none. The save that then writes the new
+// file moves them there.
+TEST_F(FileLifecycle, SaveAsWhoseWriteFailsKeepsTheOldFileGuardedUntilTheNewOneIsWritten)
+{
+    TScriptedDialogs dialogs;
+    const QString file = OpenExampleAsProjectLeader();
+    const TKVProjectFileNames old = gProjectFileNames(file);
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("neu")));
+    const QString target = Path(QStringLiteral("neu/Presse_v2.xlsx"));
+    const TKVProjectFileNames fresh = gProjectFileNames(target);
+    // The new folder refuses the new file: its name is taken by a folder.
+    ASSERT_TRUE(QDir().mkdir(fresh.SavingFile));
+    SetCell("measures", QStringLiteral("R1"), "FColName", QStringLiteral("unter neuem Namen"));
+    {
+        TScriptedFileDialogs files({target});
+        // 62 for both settings files (copied), then 53.
+        dialogs.Answer(mrYes).Answer(mrYes).Answer(mrOk);
+        ASSERT_TRUE(Triggered("actFileSaveAs"));
+    }
+    ASSERT_EQ(dialogs.Shown().size(), 3) << dialogs.Shown().last().Text.toStdString();
+    EXPECT_EQ(dialogs.Shown().at(2).Text, gLoadMessage(53, 30000, {Native(target)}));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo::exists(old.LockFile));
+    EXPECT_TRUE(QFileInfo::exists(old.OwnerFile));
+    EXPECT_FALSE(QFileInfo::exists(fresh.LockFile));
+    EXPECT_FALSE(QFileInfo::exists(fresh.OwnerFile));
+    EXPECT_TRUE(gIsAnyGridChanged());
+
+    // Once the folder takes the new file, Save writes it and the markers move.
+    ASSERT_TRUE(QDir().rmdir(fresh.SavingFile));
+    ASSERT_TRUE(Triggered("actFileSave"));
+    EXPECT_EQ(dialogs.Shown().size(), 3) << dialogs.Shown().last().Text.toStdString();
+    EXPECT_FALSE(gIsAnyGridChanged());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo::exists(fresh.LockFile));
+    EXPECT_TRUE(QFileInfo::exists(fresh.OwnerFile));
+    EXPECT_FALSE(QFileInfo::exists(old.LockFile));
+    EXPECT_FALSE(QFileInfo::exists(old.OwnerFile));
+    FMain->CloseCurrentFile(false);
+    EXPECT_FALSE(QFileInfo::exists(fresh.LockFile));
+    EXPECT_FALSE(QFileInfo::exists(fresh.OwnerFile));
+    Open(target);
+    EXPECT_EQ(Cell("measures", QStringLiteral("R1"), "FColName"), QStringLiteral("unter neuem Namen"));
+}
+
+// A Save As onto a write-protected file writes nothing: the project shows
+// that file read-only, and the file it came from stays guarded until the
+// project is closed.
+TEST_F(FileLifecycle, SaveAsOntoAWriteProtectedFileKeepsTheOldFileGuardedUntilClose)
+{
+    TScriptedDialogs dialogs;
+    const QString file = OpenExampleAsProjectLeader();
+    const TKVProjectFileNames old = gProjectFileNames(file);
+    const QString target = CopyExample(QStringLiteral("Geschuetzt.xlsx"));
+    QFile(target).setPermissions(QFileDevice::ReadOwner);
+    const QByteArray protectedBytes = ReadAll(target);
+    {
+        TScriptedFileDialogs files({target});
+        dialogs.Answer(mrOk).Answer(mrOk).Answer(mrOk); // 16, 14, 2
+        ASSERT_TRUE(Triggered("actFileSaveAs"));
+    }
+    ASSERT_EQ(dialogs.Shown().size(), 3);
+    EXPECT_EQ(dialogs.Shown().at(1).Text, gLoadMessage(14, 30000, {Native(target)}));
+    EXPECT_EQ(dialogs.Shown().at(2).Text, gLoadMessage(2, 30000, {Native(target)}));
+    EXPECT_TRUE(gProject().State().ReadOnlyMode);
+    EXPECT_EQ(ReadAll(target), protectedBytes);
+    EXPECT_TRUE(QFileInfo::exists(old.LockFile));
+    EXPECT_TRUE(QFileInfo::exists(old.OwnerFile));
+    EXPECT_FALSE(QFileInfo::exists(gProjectFileNames(target).LockFile));
+    FMain->CloseCurrentFile(false);
+    EXPECT_FALSE(gProject().IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(old.LockFile));
+    EXPECT_FALSE(QFileInfo::exists(old.OwnerFile));
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(FileLifecycle, ClosingTheWindowWithChangesAndCancelKeepsProjectAndWindowOpen)
@@ -382,6 +513,44 @@ TEST_F(FileLifecycle, RestoreExampleCopiesTheShippedFileAndAsksBeforeReplacing)
         ASSERT_TRUE(Triggered("actRestoreTemplateFile"));
     }
     EXPECT_EQ(ReadAll(target), ReadAll(kvtest::InstalledProgramDir() + gLoadMessage(65, 30000)));
+}
+
+// A restore that cannot complete the copy (files may not grow beyond a
+// few hundred bytes, as on a full disk) keeps the file it was to replace,
+// leaves nothing else behind and says why.
+TEST_F(FileLifecycle, ARestoreThatCannotCompleteKeepsTheFileItWasToReplace)
+{
+    const QString source = kvtest::InstalledProgramDir() + gLoadMessage(64, 30000);
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "replacing a file" : "a new file");
+        const QString target = Path(QStringLiteral("Beispiel.xlsx"));
+        if (existed) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("eigene Arbeit");
+        }
+        const QString folder = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '));
+        TScriptedFileDialogs files({target});
+        TScriptedDialogs dialogs;
+        if (existed)
+            dialogs.Answer(mrOk); // 16
+        dialogs.Answer(mrOk);
+        {
+            const kvtest::TFileSizeLimit limit(512);
+            ASSERT_TRUE(Triggered("actRestoreExampleFile"));
+        }
+        ASSERT_EQ(dialogs.Shown().size(), existed ? 2 : 1);
+        const TMessageDlgRequest &error = dialogs.Shown().last();
+        EXPECT_EQ(error.Type, mtError);
+        const QString expected = gLoadMessage(52, 30000, {Native(source), Native(target), QStringLiteral("\x01")});
+        EXPECT_TRUE(error.Text.startsWith(expected.section(QLatin1Char('\x01'), 0, 0))) << error.Text.toStdString();
+        EXPECT_TRUE(error.Text.endsWith(expected.section(QLatin1Char('\x01'), 1))) << error.Text.toStdString();
+        EXPECT_EQ(QFileInfo::exists(target), existed);
+        if (existed)
+            EXPECT_EQ(ReadAll(target), QByteArray("eigene Arbeit"));
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')), folder);
+        QFile::remove(target);
+    }
 }
 
 TEST_F(FileLifecycle, ExampleProjectOpensWithoutMessageAndShowsAMachine)

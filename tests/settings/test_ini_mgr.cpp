@@ -4,10 +4,9 @@
 #include "src/settings/KVIniMgr.h"
 #include "tests/settings/KVIniTestFolder.h"
 #include "tests/support/KVScriptedDialogs.h"
+#include "tests/support/KVTestEnv.h"
 
 #include <QDir>
-#include <csignal>
-#include <sys/resource.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -134,22 +133,50 @@ TEST_F(IniMgr, WritingANewFileSaysItIsCreated)
 TEST_F(IniMgr, AWriteThatCannotCompleteLeavesTheOldFileIntactAndSetsTheWriteError)
 {
     WriteFile("[Project]\nStates=old\n");
-    // Files may not grow beyond a few bytes, as on a full disk: the new
-    // file cannot be completed (this holds for every user, root included).
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     gKVIniMgr().SetProjectStates({"new"});
-    gKVIniMgr().WriteKVIniFile();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        // Files may not grow beyond a few bytes, as on a full disk: the new
+        // file cannot be completed.
+        const kvtest::TFileSizeLimit limit(8);
+        gKVIniMgr().WriteKVIniFile();
+    }
     EXPECT_TRUE(gKVIniMgr().IsWriteError());
     EXPECT_FALSE(gKVIniMgr().IsChanged());
     EXPECT_EQ(FileBytes(), QByteArray("[Project]\nStates=old\n"));
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{"KALVORA.ini"});
+}
+
+// A write that never finished (the program killed or the machine off in the
+// middle of it) leaves its new file beside the settings file. The next
+// write removes such files and nothing else of the folder, and keeps the
+// settings file's permissions.
+TEST_F(IniMgr, AWriteRemovesWhatUnfinishedWritesLeftAndKeepsEverythingElse)
+{
+    WriteFile("[Project]\nStates=old\n");
+    ASSERT_TRUE(QFile(File()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QStringList unfinished = {QStringLiteral("KALVORA.ini.$saving-0badf00d"),
+                                    QStringLiteral("KALVORA.ini.$saving-12345678")};
+    const QStringList others = {QStringLiteral("KALVORA.ini.backup"), QStringLiteral("KALVORA.ini.$saving-mine"),
+                                QStringLiteral("KALVORA.ini.$saving-123456789"),
+                                QStringLiteral("KALVORA_FB.ini.$saving-0badf00d")};
+    for (const QString &name : unfinished + others) {
+        QFile f(QDir(FDir.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Project]\nSta");
+    }
+    gKVIniMgr().SetProjectStates({"new"});
+    WriteExisting();
+    QStringList expected = others;
+    expected << QStringLiteral("KALVORA.ini");
+    expected.sort();
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')),
+              expected.join(QLatin1Char(' ')));
+    EXPECT_TRUE(FileBytes().contains("States=new\n")) << FileBytes().constData();
+    const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile(File()).permissions() & modeBits,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
 }
 
 TEST_F(IniMgr, AFileAnotherProgramHoldsOpenForWritingIsReportedNotClobbered)

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 namespace kvtest {
@@ -35,5 +36,21 @@ void InstallSettingsIsolation()
 QString SettingsRoot() { return gSettingsDir ? gSettingsDir->path() : QString(); }
 QString InstalledProgramDir() { return QStringLiteral(KV_TEST_PROGRAM_DIR); }
 QString SourceDir() { return QStringLiteral(KV_TEST_SOURCE_DIR); }
+
+TFileSizeLimit::TFileSizeLimit(rlim_t aBytes)
+{
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &FOld), 0);
+    // The write itself reports the failure; the signal would end the test.
+    FOldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = FOld;
+    tiny.rlim_cur = aBytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+}
+
+TFileSizeLimit::~TFileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FOldSignal);
+}
 
 } // namespace kvtest

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/resource.h>
+
 // Test environment shared by all test executables.
 namespace kvtest {
 
@@ -14,5 +16,19 @@ QString InstalledProgramDir();
 
 // Source tree root, with trailing slash.
 QString SourceDir();
+
+// While it lives, no file this process writes may grow beyond aBytes: a
+// write fails as on a full disk, for every user, root included.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t aBytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    struct rlimit FOld {};
+    void (*FOldSignal)(int) = nullptr;
+};
 
 } // namespace kvtest
