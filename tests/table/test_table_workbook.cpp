@@ -44,10 +44,15 @@ protected:
     {
         gProject().State().ProjectFileName = QStringLiteral("/projekte/Presse.xlsx");
     }
+    // The sheets, state and pending close of one test are gone for the next:
+    // every test starts from an empty workbook, whatever ran before.
     void TearDown() override
     {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
+        gProject().WithdrawFatalProjectClose();
+        gProject().NewWorkbook();
+        gProject().State() = TKVProjectState();
     }
     // Writes the rows as a worksheet of the project workbook.
     void WriteSheet(const QString &aName, const std::vector<QStringList> &aRows)
