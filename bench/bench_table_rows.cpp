@@ -2,8 +2,8 @@
 // engine (identifier, formats, marks, proofs, sums), side by side with the
 // grid's own insertion and removal of one row.
 #include "platform/grid/TKVGridStore.h"
+#include "src/project/KVAccessRights.h"
 #include "src/table/FMaster.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -4,6 +4,8 @@
 
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessMatrix.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/FIniConfigManager.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVErrorReport.h"
@@ -11,8 +13,6 @@
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableDefinitions.h"
 #include "src/table/KVTableSetup.h"
-#include "src/users/KVAccessMatrix.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QAction>
 #include <QCollator>

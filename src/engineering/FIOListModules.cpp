@@ -6,10 +6,10 @@
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/project/KVAccessMatrix.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/users/KVAccessMatrix.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QPushButton>
 #include <QSet>

@@ -7,7 +7,10 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/project/KVAccessMatrix.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
+#include "src/project/KVRoleLists.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVErrorReport.h"
 #include "src/settings/KVIniMgr.h"
@@ -16,9 +19,6 @@
 #include "src/table/KVTableListSources.h"
 #include "src/table/KVTableSetup.h"
 #include "src/table/KVUpdateSteps.h"
-#include "src/users/KVAccessMatrix.h"
-#include "src/users/KVAccessRights.h"
-#include "src/users/KVRoleLists.h"
 
 #include <QCheckBox>
 #include <QComboBox>

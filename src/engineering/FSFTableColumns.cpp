@@ -6,10 +6,10 @@
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/FIniConfigManager.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableSetup.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QAction>
 #include <QCheckBox>

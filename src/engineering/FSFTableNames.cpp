@@ -4,9 +4,9 @@
 #include "src/engineering/FSFTable.h"
 
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/users/KVAccessRights.h"
 
 namespace {
 

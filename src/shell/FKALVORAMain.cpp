@@ -3,8 +3,9 @@
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelcomponents/src/QELGlobalFont.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
-#include "src/Configurator/KVRegistry.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/Configurator/KVRegistry.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
@@ -12,7 +13,6 @@
 #include "src/shell/KVApplication.h"
 #include "src/shell/KVExternalLaunch.h"
 #include "src/table/FKALVORATableAbs.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include "src/common/KVGlobalFunc.h"
 #include "src/engineering/ModuleLibraryFile.h"
 #include "src/history/ProjectHistoryController.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/project/KVProjectChecksum.h"
 #include "src/project/KVProjectFile.h"
@@ -20,7 +21,6 @@
 #include "src/settings/KVMessages.h"
 #include "src/shell/KVFileDialogs.h"
 #include "src/table/FKALVORATableAbs.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QAction>
 #include <QApplication>

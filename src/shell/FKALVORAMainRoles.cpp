@@ -4,11 +4,11 @@
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
 #include "src/history/ProjectHistoryController.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVErrorReport.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FKALVORATableAbs.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,9 +1,9 @@
 #include "src/table/FConfiguredTable.h"
 
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessRights.h"
 #include "src/table/KVTableDefinitions.h"
 #include "src/table/KVTableSetup.h"
-#include "src/users/KVAccessRights.h"
 
 TfrmConfiguredTable::TfrmConfiguredTable(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPanel,
                                          const char *aKey, TKVTableWindow aWindow)

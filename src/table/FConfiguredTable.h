@@ -1,7 +1,7 @@
 #pragma once
 
+#include "src/project/KVAccessMatrix.h"
 #include "src/table/FMaster.h"
-#include "src/users/KVAccessMatrix.h"
 
 #include <functional>
 #include <map>

@@ -8,12 +8,12 @@
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/history/EProjectHistory.h"
-#include "src/settings/KVDialogs.h"
-#include "src/settings/KVMessages.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
+#include "src/project/KVRoleLists.h"
+#include "src/settings/KVDialogs.h"
 #include "src/settings/KVErrorReport.h"
-#include "src/users/KVAccessRights.h"
-#include "src/users/KVRoleLists.h"
+#include "src/settings/KVMessages.h"
 
 #include <QApplication>
 #include <QComboBox>

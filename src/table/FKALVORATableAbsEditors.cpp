@@ -6,11 +6,11 @@
 #include "platform/grid/TKVGridView.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
+#include "src/project/KVRoleLists.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/users/KVAccessRights.h"
-#include "src/users/KVRoleLists.h"
 
 #include <QApplication>
 #include <QCursor>

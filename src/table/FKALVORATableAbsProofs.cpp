@@ -6,12 +6,12 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
+#include "src/project/KVRoleLists.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableListSources.h"
-#include "src/users/KVAccessRights.h"
-#include "src/users/KVRoleLists.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "src/table/FMaster.h"
 
 #include "platform/grid/TKVGridStore.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QAction>
 

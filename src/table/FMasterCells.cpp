@@ -3,10 +3,10 @@
 #include "src/table/FMaster.h"
 
 #include "platform/grid/TKVGridStore.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FFormatCells.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QAction>
 #include <QDialog>

@@ -3,10 +3,10 @@
 
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridUndoList.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FMasterLook.h"
-#include "src/users/KVAccessRights.h"
 
 void TfrmMasterTable::InsertColumn(QObject *, int aRow, int aCol, bool aRight, TColorRef aColor,
                                    TStyleColHead aStyle)

@@ -6,7 +6,7 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
-#include "src/users/KVAccessRights.h"
+#include "src/project/KVAccessRights.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridUndoList.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FMasterLook.h"
-#include "src/users/KVAccessRights.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include "src/table/FMaster.h"
 
 #include "platform/grid/TKVGridStore.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FAddUserColumnDialog.h"
-#include "src/users/KVAccessRights.h"
 
 namespace {
 // Titles compare trimmed and without regard to case.

@@ -1,6 +1,6 @@
 #include "src/tables/FMeasures.h"
 
-#include "src/users/KVAccessRights.h"
+#include "src/project/KVAccessRights.h"
 
 TfrmMeasures::TfrmMeasures(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPanel)
     : TfrmConfiguredTable(aSender, aSheet, aPanel, "measures", etwMeasures)

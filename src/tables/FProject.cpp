@@ -2,6 +2,8 @@
 
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessMatrix.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/FIniConfigManager.h"
 #include "src/settings/KVErrorReport.h"
@@ -9,8 +11,6 @@
 #include "src/table/KVFormatVersion.h"
 #include "src/table/KVTableDefinitions.h"
 #include "src/table/KVTableSetup.h"
-#include "src/users/KVAccessMatrix.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "src/tables/FRequirements.h"
 
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessRights.h"
 #include "src/table/KVTableSetup.h"
-#include "src/users/KVAccessRights.h"
 
 TfrmRequirements::TfrmRequirements(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPanel)
     : TfrmConfiguredTable(aSender, aSheet, aPanel, "requirements", etwRequirements)

@@ -1,11 +1,11 @@
 #include "src/tables/FValidation.h"
 
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/table/KVTableSetup.h"
 #include "src/tables/FCodeReview.h"
 #include "src/tables/KVTableSummaries.h"
-#include "src/users/KVAccessRights.h"
 
 #include <cmath>
 

@@ -2,12 +2,12 @@
 
 #include "src/common/KVEnums.h"
 #include "src/project/KVProject.h"
+#include "src/project/KVRoleLists.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVErrorReport.h"
 #include "src/settings/KVMessages.h"
 #include "src/users/FPersons.h"
 #include "src/users/KVPersonsCrypto.h"
-#include "src/users/KVRoleLists.h"
 #include "src/users/KVUserSession.h"
 
 #include <QCheckBox>

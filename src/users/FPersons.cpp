@@ -3,13 +3,13 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
 #include "src/common/KVEnums.h"
+#include "src/project/KVAccessRights.h"
+#include "src/project/KVPersonsSource.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableSetup.h"
-#include "src/users/KVAccessRights.h"
 #include "src/users/KVPersonsCrypto.h"
-#include "src/users/KVPersonsSource.h"
 
 #include <QCryptographicHash>
 #include <QEvent>

@@ -2,10 +2,10 @@
 
 #include "platform/grid/TKVGridStore.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
+#include "src/project/KVAccessMatrix.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
-#include "src/users/KVAccessMatrix.h"
 #include "tests/support/KVScriptedDialogs.h"
 #include "tests/tables/TemplateTestSupport.h"
 

@@ -7,10 +7,10 @@
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableWindowFactory.h"
-#include "src/users/KVAccessRights.h"
 #include "src/tables/KVTableWindows.h"
 #include "tests/support/KVScriptedDialogs.h"
 

@@ -3,8 +3,8 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
 #include "src/history/ProjectHistoryController.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
-#include "src/users/KVAccessRights.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/table/KVProbeTable.h"
 

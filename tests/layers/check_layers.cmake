@@ -1,7 +1,7 @@
 # Fails when a file includes a header of a layer above its own. Each rule
 # names the folders it governs and the include prefixes they must not use.
 set(upper "src/shell/|src/cli/")
-set(tables "src/tables/|src/engineering/|src/logic/|src/report/")
+set(tables "src/tables/|src/engineering/|src/logic/|src/report/|src/users/")
 set(engine "src/table/|src/project/|src/history/")
 set(rules
     "platform/=src/|qelcomponents/|qelconfigmanager/|qelutils/"
@@ -14,7 +14,7 @@ set(rules
     "src/table/=${upper}|${tables}"
     "src/project/=${upper}|${tables}"
     "src/history/=${upper}|${tables}"
-    "src/users/=${upper}|${tables}"
+    "src/users/=${upper}"
     "src/tables/=${upper}"
     "src/engineering/=${upper}"
     "src/logic/=${upper}"

@@ -1,9 +1,9 @@
 #include "tests/support/KVDefinedTable.h"
 
+#include "src/project/KVAccessRights.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/KVTableSetup.h"
 #include "src/table/KVTableWindowFactory.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/project/KVAccessRights.h"
 #include "src/settings/KVMessages.h"
-#include "src/users/KVAccessRights.h"
 #include "tests/support/KVTestEnv.h"
 
 // For the life of the object the program runs from the built installation

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "src/project/KVAccessRights.h"
 #include "src/table/FMaster.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QStringList>
 #include <vector>

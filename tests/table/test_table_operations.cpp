@@ -2,11 +2,11 @@
 // content after a command, the boxes shown, the commands offered.
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FAddUserColumnDialog.h"
 #include "src/table/FFormatCells.h"
-#include "src/users/KVAccessRights.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 #include "tests/table/KVProbeTable.h"

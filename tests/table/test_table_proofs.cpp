@@ -3,10 +3,10 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FMaster.h"
-#include "src/users/KVAccessRights.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 

@@ -1,9 +1,9 @@
 // Dragging a column title with the mouse, through the grid's real events.
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/table/FMasterReorderDrag.h"
-#include "src/users/KVAccessRights.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/table/KVProbeTable.h"
 

@@ -10,14 +10,14 @@
 #include "platform/grid/TKVGridView.h"
 #include "platform/workbook/KVGridExcelIO.h"
 #include "platform/workbook/KVXlsFile.h"
+#include "src/project/KVAccessRights.h"
+#include "src/project/KVPersonsSource.h"
 #include "src/project/KVProject.h"
+#include "src/project/KVRoleLists.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/KVFormatVersion.h"
 #include "src/tables/FMeasures.h"
 #include "src/tables/FProject.h"
-#include "src/users/KVAccessRights.h"
-#include "src/users/KVPersonsSource.h"
-#include "src/users/KVRoleLists.h"
 #include "tests/support/KVScriptedDialogs.h"
 
 #include <gtest/gtest.h>

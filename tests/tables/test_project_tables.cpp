@@ -9,15 +9,15 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
 #include "src/project/KVProject.h"
+#include "src/project/KVRoleLists.h"
 #include "src/settings/KVMessages.h"
+#include "src/table/KVTableListSources.h"
 #include "src/tables/FCodeReview.h"
 #include "src/tables/FMeasures.h"
 #include "src/tables/FProject.h"
 #include "src/tables/FRequirements.h"
 #include "src/tables/FValidation.h"
 #include "src/tables/KVTableSummaries.h"
-#include "src/table/KVTableListSources.h"
-#include "src/users/KVRoleLists.h"
 #include "tests/support/KVScriptedDialogs.h"
 
 #include <gtest/gtest.h>

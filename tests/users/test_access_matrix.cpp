@@ -1,6 +1,6 @@
 // Which rights each role has in each table window, and in which phases each
 // table is shown, written out as the user meets them.
-#include "src/users/KVAccessMatrix.h"
+#include "src/project/KVAccessMatrix.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #include "UserTestSupport.h"
 
 #include "src/history/ProjectHistoryController.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
 #include "src/tables/FMeasures.h"
 #include "src/users/FAdmin.h"
 #include "src/users/FPersons.h"
-#include "src/users/KVAccessRights.h"
 #include "src/users/KVPersonsCrypto.h"
 
 #include <QAction>

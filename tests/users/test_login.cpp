@@ -3,13 +3,13 @@
 #include "UserTestSupport.h"
 
 #include "src/Configurator/KVRegistry.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
 #include "src/tables/FProject.h"
 #include "src/users/FAdmin.h"
 #include "src/users/FLoginLogout.h"
 #include "src/users/FPersons.h"
-#include "src/users/KVAccessRights.h"
 #include "src/users/KVPersonsCrypto.h"
 
 #include <QAction>

@@ -4,13 +4,13 @@
 // before the persons table was counted.
 #include "UserTestSupport.h"
 
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/project/KVProjectChecksum.h"
 #include "src/settings/KVMessages.h"
 #include "src/users/FAdmin.h"
 #include "src/users/FLoginLogout.h"
 #include "src/users/FPersons.h"
-#include "src/users/KVAccessRights.h"
 #include "src/users/KVPersonsCrypto.h"
 #include "tests/support/KVPython.h"
 

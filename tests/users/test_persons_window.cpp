@@ -3,9 +3,9 @@
 #include "UserTestSupport.h"
 
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/users/FPersons.h"
-#include "src/users/KVAccessRights.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,11 +1,11 @@
 // Role and name lists of table cells, made from the catalog's role names and
 // the project team.
 #include "src/common/KVGlobalFunc.h"
+#include "src/project/KVAccessRights.h"
+#include "src/project/KVPersonsSource.h"
 #include "src/project/KVProject.h"
+#include "src/project/KVRoleLists.h"
 #include "src/settings/KVMessages.h"
-#include "src/users/KVAccessRights.h"
-#include "src/users/KVPersonsSource.h"
-#include "src/users/KVRoleLists.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 

@@ -1,11 +1,11 @@
-#include "src/users/KVRoleLists.h"
+#include "src/project/KVRoleLists.h"
 
 #include "src/common/KVEnums.h"
+#include "src/project/KVAccessRights.h"
+#include "src/project/KVPersonsSource.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
-#include "src/users/KVAccessRights.h"
-#include "src/users/KVPersonsSource.h"
 
 QString gKeepUnchangedText()
 {

@@ -1,4 +1,4 @@
-#include "src/users/KVAccessRights.h"
+#include "src/project/KVAccessRights.h"
 
 #include "src/common/KVEnums.h"
 #include "src/project/KVProject.h"

@@ -1,4 +1,4 @@
-#include "src/users/KVPersonsSource.h"
+#include "src/project/KVPersonsSource.h"
 
 namespace {
 TKVPersonsSource &Source()

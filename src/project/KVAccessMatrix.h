@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/users/KVAccessRights.h"
+#include "src/project/KVAccessRights.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "src/users/KVAccessMatrix.h"
+#include "src/project/KVAccessMatrix.h"
 
 #include <array>
 
