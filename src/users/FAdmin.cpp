@@ -242,6 +242,15 @@ QString TfrmAdmin::AdminCompany() const { return cbAdmin->currentData(cCompanyRo
 
 QString TfrmAdmin::ManagedCompany() const { return cbManageUser->currentData(cCompanyRole).toString(); }
 
+bool TfrmAdmin::ManagedUserChosen(QString &aName, QString &aCompany)
+{
+    aName = cbManageUser->currentText();
+    aCompany = ManagedCompany();
+    if (aName.isEmpty())
+        gShowInfo(gLoadMessage(87, 30000), this);
+    return !aName.isEmpty();
+}
+
 void TfrmAdmin::showEvent(QShowEvent *aEvent)
 {
     TFormKALVORAAbs::showEvent(aEvent);
@@ -538,16 +547,14 @@ void TfrmAdmin::cbManageUserChange()
 
 void TfrmAdmin::btnChangeRolesClick()
 {
-    const QString name = cbManageUser->currentText();
-    if (name.isEmpty()) {
-        gShowInfo(gLoadMessage(87, 30000), this);
+    QString name, company;
+    if (!ManagedUserChosen(name, company))
         return;
-    }
     int mask = 0;
     for (int r = 0; r < chkRoles.size(); ++r)
         if (chkRoles[r]->isChecked())
             mask |= 1 << r;
-    if (!Persons()->SetUserRoles(name, ManagedCompany(), mask))
+    if (!Persons()->SetUserRoles(name, company, mask))
         return;
     gShowInfo(gLoadMessage(16003, 0) + QLatin1Char(' ') + name, this);
     LoadUsers();
@@ -566,14 +573,14 @@ void TfrmAdmin::btnChangeNameClick()
     if (!Persons()->ChangeUserName(name, newName, company))
         return;
     TKVProjectState &state = gProject().State();
-    if (state.AdminName == name && state.UserCompany == company) {
+    const bool self = state.AdminName == name && state.UserCompany == company;
+    if (self)
         state.AdminName = state.UserName = newName;
-        LoadUsers();
-        cbAdmin->setCurrentIndex(cbAdmin->findText(newName));
-    }
     gShowInfo(gLoadMessage(93, 30000, {name, newName}), this);
     edRenameTo->clear();
     LoadUsers();
+    if (self)
+        cbAdmin->setCurrentIndex(cbAdmin->findText(newName));
     cbManageUser->setCurrentIndex(cbManageUser->findText(newName));
 }
 
@@ -595,11 +602,9 @@ void TfrmAdmin::btnChangeCompanyClick()
 
 void TfrmAdmin::btnDeleteUserClick()
 {
-    const QString name = cbManageUser->currentText(), company = ManagedCompany();
-    if (name.isEmpty()) {
-        gShowInfo(gLoadMessage(87, 30000), this);
+    QString name, company;
+    if (!ManagedUserChosen(name, company))
         return;
-    }
     if (!gAskYesNo(gLoadMessage(90, 30000, {name, company}), this, mbNo))
         return;
     if (!Persons()->DeleteUserName(name, company))
@@ -616,11 +621,9 @@ void TfrmAdmin::btnDeleteUserClick()
 
 void TfrmAdmin::btnResetUserPasswordClick()
 {
-    const QString name = cbManageUser->currentText(), company = ManagedCompany();
-    if (name.isEmpty()) {
-        gShowInfo(gLoadMessage(87, 30000), this);
+    QString name, company;
+    if (!ManagedUserChosen(name, company))
         return;
-    }
     const QString password = gGeneratePassword();
     if (!Persons()->SetPassword(name, company, password)) {
         gShowError(gLoadMessage(101, 30000), this);
@@ -651,9 +654,10 @@ void TfrmAdmin::closeEvent(QCloseEvent *aEvent)
 {
     gRunAndReport([this] {
         const TKVProjectState &state = gProject().State();
-        if ((state.AdminLoggedIn && !FMustChangePassword && !FClosingAfterDelete) || state.AdminSettingsUnsaved)
-            gAskForSavingProject(gLoadMessage(129, 30000), this);
-        else if (FClosingAfterDelete)
+        // An account that set its own password, or deleted itself, or changed
+        // settings, is asked to save; one still on a password everybody
+        // knows has nothing to keep.
+        if ((state.AdminLoggedIn && !FMustChangePassword) || FClosingAfterDelete || state.AdminSettingsUnsaved)
             gAskForSavingProject(gLoadMessage(129, 30000), this);
     });
     if (gProject().State().AdminLoggedIn)

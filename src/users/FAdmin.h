@@ -79,6 +79,8 @@ private:
     void ShowLoginControls(bool aLoggedIn);
     QString AdminCompany() const;
     QString ManagedCompany() const;
+    // The user chosen on the management tab; message 87 when there is none.
+    bool ManagedUserChosen(QString &aName, QString &aCompany);
     // Puts a generated password in aField and on the clipboard.
     void HandOver(QLineEdit *aField, const QString &aPassword);
     class QFormLayout *FLoginForm = nullptr;
