@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char *const cDefaultModuleCaption = "- Modul nicht definiert -";
@@ -31,6 +33,7 @@ const char *const cDefaultParameterFont = "Arial Narrow";
 
 // The seven fields of a module, in the order of the window.
 enum TModuleField { mfName, mfVersion, mfSignatur, mfManufacturer, mfDescription, mfInstance, mfOutput, mfCount };
+static_assert(int(TModuleText::Output) == mfOutput, "the window's fields follow the order of the module texts");
 const struct {
     const char *Name;
     const char *Caption;
@@ -369,23 +372,47 @@ void TfrmModuleManager::UpdateControls()
     FedtFileName->setPalette(palette);
 }
 
+bool TfrmModuleManager::RefuseEntry(QLineEdit *aEdit, TModuleText aField, const QString &aText, const QString &aStored)
+{
+    const QChar refused = gRefusedModuleCharacter(aField, aText);
+    if (refused.isNull())
+        return false;
+    // The field goes back to what the library holds, the cursor where the
+    // typing or pasting started.
+    const int cursor = std::clamp(aEdit->cursorPosition() - int(aText.size() - aStored.size()), 0, int(aStored.size()));
+    FFilling = true;
+    aEdit->setText(aStored);
+    aEdit->setCursorPosition(cursor);
+    FFilling = false;
+    const QString shown = refused.unicode() < 0x20 || refused.unicode() == 0x7F || refused.unicode() == 0xFEFF
+                              ? QStringLiteral("U+%1").arg(refused.unicode(), 4, 16, QLatin1Char('0')).toUpper()
+                              : QString(refused);
+    gShowWarning(gLoadMessage(70011, 0, {gModuleTextCaption(aField), shown}), this);
+    return true;
+}
+
 void TfrmModuleManager::ModuleFieldEdited(int aField, const QString &aText)
 {
     if (FFilling)
         return;
-    if (TModule *m = SelectedModule())
-        SetFieldOf(*m, aField, aText); // the list's notification refreshes the captions
+    TModule *m = SelectedModule();
+    if (!m || RefuseEntry(FModuleFields[aField], TModuleText(aField), aText, FieldOf(*m, aField)))
+        return;
+    SetFieldOf(*m, aField, aText); // the list's notification refreshes the captions
 }
 
 void TfrmModuleManager::ParameterFieldEdited(bool aValue, const QString &aText)
 {
     if (FFilling)
         return;
-    if (TModuleParameter *p = SelectedParameter()) {
-        if (aValue)
+    TModuleParameter *p = SelectedParameter();
+    if (!p)
+        return;
+    if (aValue) {
+        if (!RefuseEntry(FedtParamValue, TModuleText::ParameterValue, aText, p->Value()))
             p->SetValue(aText);
-        else
-            p->SetName(aText);
+    } else if (!RefuseEntry(FedtParamName, TModuleText::ParameterName, aText, p->Name())) {
+        p->SetName(aText);
     }
 }
 
@@ -425,7 +452,13 @@ bool TfrmModuleManager::ApplyChanges()
     if (!FModuleList)
         return false;
     try {
-        FModuleList->WriteListToFile();
+        try {
+            FModuleList->WriteListToFile();
+        } catch (const EModuleLibraryChangedOutside &e) {
+            if (gMessageDlgDef(e.Message(), mtWarning, gBtns(mbYes, mbNo), this, 0, mbNo) != mrYes)
+                return false;
+            FModuleList->WriteListToFile(true);
+        }
     } catch (const EKVError &e) {
         gShowError(e.Message(), this);
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/common/FKALVORAAbs.h"
+#include "src/engineering/Module.h"
 
 #include <memory>
 
@@ -10,7 +11,6 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
-class TModule;
 class TModuleList;
 class TModuleParameter;
 
@@ -70,6 +70,9 @@ private:
                    const QString &aDefaultFont, bool aDeleted, bool aChanged);
     void ModuleFieldEdited(int aField, const QString &aText);
     void ParameterFieldEdited(bool aValue, const QString &aText);
+    // Puts the stored text back and says why when aText holds a character
+    // the library's line format cannot carry in that field.
+    bool RefuseEntry(QLineEdit *aEdit, TModuleText aField, const QString &aText, const QString &aStored);
 
     QString FFBIniFilename;
     std::unique_ptr<TModuleList> FModuleList;

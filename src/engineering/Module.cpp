@@ -9,6 +9,39 @@ enum TField { efName, efVersion, efManufacturer, efDescription, efInstance, efOu
 
 } // namespace
 
+QChar gRefusedModuleCharacter(TModuleText aField, const QString &aText)
+{
+    QString refused = QStringLiteral(";");
+    if (aField == TModuleText::Version || aField == TModuleText::Signatur)
+        refused += QLatin1Char('/');
+    if (aField == TModuleText::ParameterName || aField == TModuleText::ParameterValue)
+        refused += QStringLiteral(",:");
+    for (const QChar c : aText) {
+        // Control characters include the tab, which the reader turns into a
+        // blank, and the line breaks; a byte order mark is dropped by the
+        // reader at the start of a line.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFEFF || refused.contains(c))
+            return c;
+    }
+    return {};
+}
+
+QString gModuleTextCaption(TModuleText aField)
+{
+    switch (aField) {
+    case TModuleText::Name: return QStringLiteral("Name");
+    case TModuleText::Version: return QStringLiteral("Version");
+    case TModuleText::Signatur: return QStringLiteral("Signatur");
+    case TModuleText::Manufacturer: return QStringLiteral("Hersteller");
+    case TModuleText::Description: return QStringLiteral("Beschreibung");
+    case TModuleText::Instance: return QStringLiteral("Instanzname");
+    case TModuleText::Output: return QStringLiteral("Ausgang");
+    case TModuleText::ParameterName: return QStringLiteral("Parameter: Name");
+    case TModuleText::ParameterValue: return QStringLiteral("Parameter: Wert");
+    }
+    return {};
+}
+
 TModule::TModule()
 {
     FParameters.OnAdded = [this](TModuleParameter *aItem) {
@@ -126,4 +159,66 @@ void TModule::SetAsINIString(const QString &aLine)
                 FParameters.AddParamterAsString(pair.at(0).trimmed(), pair.at(1).trimmed(), false);
         }
     }
+}
+
+std::optional<TModuleText> TModule::FirstTextNotReadBack() const
+{
+    const QString line = AsINIString();
+    if (line.isEmpty())
+        return std::nullopt;
+    // A line break would end the line in the file: the characters the
+    // format cannot carry are looked for first, the parse below finds the rest.
+    const std::pair<TModuleText, QString> texts[] = {
+        {TModuleText::Name, FName},         {TModuleText::Version, FVersion},
+        {TModuleText::Signatur, FSignatur}, {TModuleText::Manufacturer, FManufacturer},
+        {TModuleText::Description, FDescription}, {TModuleText::Instance, FInstance},
+        {TModuleText::Output, FOutput}};
+    for (const auto &[field, text] : texts)
+        if (!gRefusedModuleCharacter(field, text).isNull())
+            return field;
+    for (int i = 0; i < FParameters.Count(); ++i) {
+        const TModuleParameter *p = FParameters.Items(i);
+        if (p->IsDeleted() || p->Name().isEmpty())
+            continue;
+        if (!gRefusedModuleCharacter(TModuleText::ParameterName, p->Name()).isNull())
+            return TModuleText::ParameterName;
+        if (!gRefusedModuleCharacter(TModuleText::ParameterValue, p->Value()).isNull())
+            return TModuleText::ParameterValue;
+    }
+
+    TModule back;
+    try {
+        back.SetAsINIString(line);
+    } catch (const EKVError &) {
+        return TModuleText::Name;
+    }
+    const auto differs = [](const QString &aWritten, const QString &aRead) { return aWritten.trimmed() != aRead; };
+    if (differs(FName, back.Name()))
+        return TModuleText::Name;
+    if (differs(FVersion, back.Version()))
+        return TModuleText::Version;
+    if (differs(FSignatur, back.Signatur()))
+        return TModuleText::Signatur;
+    if (differs(FManufacturer, back.Manufacturer()))
+        return TModuleText::Manufacturer;
+    if (differs(FDescription, back.Description()))
+        return TModuleText::Description;
+    if (differs(FInstance, back.Instance()))
+        return TModuleText::Instance;
+    if (differs(FOutput, back.Output()))
+        return TModuleText::Output;
+    int read = 0;
+    for (int i = 0; i < FParameters.Count(); ++i) {
+        const TModuleParameter *p = FParameters.Items(i);
+        if (p->IsDeleted() || p->Name().isEmpty())
+            continue;
+        if (read >= back.Parameters().Count() || differs(p->Name(), back.Parameters().Items(read)->Name()))
+            return TModuleText::ParameterName;
+        if (differs(p->Value(), back.Parameters().Items(read)->Value()))
+            return TModuleText::ParameterValue;
+        ++read;
+    }
+    if (read != back.Parameters().Count())
+        return TModuleText::ParameterName;
+    return std::nullopt;
 }

@@ -4,6 +4,20 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
+
+// The texts of a module template a user can type.
+enum class TModuleText { Name, Version, Signatur, Manufacturer, Description, Instance, Output, ParameterName, ParameterValue };
+
+// The line format has no quoting: ";" separates the fields, "/" version and
+// signature, "," the parameters and ":" a parameter's name and value, and a
+// line break ends the module. A text holding one of these where it would
+// split its field reads back different (or vanishes), so it is refused at
+// entry. Returns the first such character of aText, a null QChar when the
+// text can be stored as it is.
+QChar gRefusedModuleCharacter(TModuleText aField, const QString &aText);
+// The caption of the field as the module manager labels it.
+QString gModuleTextCaption(TModuleText aField);
 
 // One function block template of the module library: one line of the file.
 //
@@ -52,6 +66,10 @@ public:
     // Parses a module line. Throws EKVError for an empty line and for a
     // comment. Parameters read this way are not new.
     void SetAsINIString(const QString &aLine);
+    // The first text whose written form reads back different (blanks at the
+    // ends aside, which the reader trims); nothing when the module reads back
+    // as it stands or is not written at all (empty name).
+    std::optional<TModuleText> FirstTextNotReadBack() const;
 
     std::function<void(TModule *aSender)> OnChange;
 

@@ -4,6 +4,7 @@
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -73,13 +74,34 @@ void TModuleList::LoadFromFile()
 // (from the last line to the first, so the indexes stay valid), new modules
 // are appended. A new file starts with two comment lines. Empty lines, and
 // so the lines of modules whose name was cleared, are dropped.
-void TModuleList::WriteListToFile()
+void TModuleList::WriteListToFile(bool aOverwriteOutsideChanges)
 {
+    // A line is only written when it reads back as the user sees it in the
+    // manager: a module that would lose or shift a field stops the write.
+    for (const auto &m : FItems) {
+        const bool written = !m->IsDeleted() && (m->IsNew() || m->IsChanged());
+        if (!written)
+            continue;
+        if (const std::optional<TModuleText> field = m->FirstTextNotReadBack())
+            throw EKVError(gLoadMessage(70013, 0, {m->Name().trimmed(), gModuleTextCaption(*field)}));
+    }
+
+    const bool exists = QFileInfo(FModulsIniFilename).isFile();
     // Built on a copy: after a failed write the buffer must still match the
     // file, or a second attempt would replace and delete the wrong lines.
-    QStringList lines;
-    if (QFileInfo(FModulsIniFilename).isFile()) {
-        lines = FLines;
+    QStringList lines = FLines;
+    if (exists) {
+        // The file may have been edited since it was read ("Editor"). Lines
+        // only appended leave every line number valid and are kept; any other
+        // change would be overwritten, so the caller asks first.
+        const QStringList current = gReadModuleLibraryFile(FModulsIniFilename).Lines;
+        if (current != FLines) {
+            const bool appended = current.size() > FLines.size() && std::equal(FLines.begin(), FLines.end(), current.begin());
+            if (appended)
+                lines = current;
+            else if (!aOverwriteOutsideChanges)
+                throw EModuleLibraryChangedOutside(gLoadMessage(70012, 0, {QDir::toNativeSeparators(FModulsIniFilename)}));
+        }
         for (const auto &m : FItems) {
             if (!m->IsDeleted() && m->IsChanged() && m->LineNumber() >= 0 && m->LineNumber() < lines.size())
                 lines[m->LineNumber()] = m->AsINIString();
@@ -98,7 +120,7 @@ void TModuleList::WriteListToFile()
                 lines << m->AsINIString();
         }
     } else {
-        lines << gLoadMessage(70008, 0) << gLoadMessage(70009, 0);
+        lines = QStringList{gLoadMessage(70008, 0), gLoadMessage(70009, 0)};
         for (const auto &m : FItems) {
             if (!m->IsDeleted())
                 lines << m->AsINIString();

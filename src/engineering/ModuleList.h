@@ -1,11 +1,19 @@
 #pragma once
 
+#include "src/common/KVGlobalFunc.h"
 #include "src/engineering/Module.h"
 
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
+
+// The library file changed since it was read in a way the line numbers of
+// the modules no longer fit (lines edited or removed outside the manager).
+class EModuleLibraryChangedOutside : public EKVError {
+public:
+    using EKVError::EKVError;
+};
 
 // The module library in memory: the modules read from the file plus those
 // added in the manager, and a copy of the file's lines so that writing can
@@ -32,10 +40,13 @@ public:
     // error box says so and nothing is loaded. Throws EKVError when the file
     // cannot be read.
     void LoadFromFile();
-    // Writes the library (see ModuleList.cpp for the rules). Throws EKVError
-    // when the file cannot be written; the file and this list are then as
-    // they were.
-    void WriteListToFile();
+    // Writes the library (see ModuleList.cpp for the rules). The file is read
+    // again first: lines appended to it meanwhile (in an editor) are kept;
+    // any other change outside throws EModuleLibraryChangedOutside unless
+    // aOverwriteOutsideChanges. Throws EKVError when a changed module would
+    // read back different, or the file cannot be read or written; the file
+    // and this list are then as they were.
+    void WriteListToFile(bool aOverwriteOutsideChanges = false);
     void ClearModulList();
 
     // The line buffer as last read or written.

@@ -235,3 +235,97 @@ TEST_F(ModuleLibrary, AMissingLibraryIsReportedWithTheMessageOfTheModuleManagerO
     // After the manager has closed the reader is called without the warning.
     EXPECT_TRUE(gReadFBIniFile(folder, false).isEmpty());
 }
+
+// Every text a user can type either reads back as typed after a write and a
+// fresh read, or is refused: the line format has no quoting.
+TEST(ModuleTexts, ACharacterIsRefusedExactlyWhereItWouldSplitItsField)
+{
+    struct Case {
+        TModuleText Field;
+        QString Text;
+        QChar Refused;
+    } const cases[] = {
+        {TModuleText::Name, QStringLiteral(";SF_Comment"), QLatin1Char(';')},
+        {TModuleText::Description, QStringLiteral("Tür; links"), QLatin1Char(';')},
+        {TModuleText::Output, QStringLiteral("S_Out\nS_Out2"), QLatin1Char('\n')},
+        {TModuleText::Instance, QStringLiteral("EStop\t1"), QLatin1Char('\t')},
+        {TModuleText::Version, QStringLiteral("1/2"), QLatin1Char('/')},
+        {TModuleText::Signatur, QStringLiteral("A/7"), QLatin1Char('/')},
+        {TModuleText::ParameterValue, QStringLiteral("T#0h:0m:50s"), QLatin1Char(':')},
+        {TModuleText::ParameterValue, QStringLiteral("S1,S2"), QLatin1Char(',')},
+        {TModuleText::ParameterName, QStringLiteral("Time:Out"), QLatin1Char(':')},
+        // Allowed where the format carries them.
+        {TModuleText::Description, QStringLiteral("Tür 1/2, links: oben"), QChar()},
+        {TModuleText::ParameterValue, QStringLiteral("T#50s / 100 ms"), QChar()},
+        {TModuleText::Name, QStringLiteral("SF_Äöü"), QChar()},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(gRefusedModuleCharacter(c.Field, c.Text), c.Refused) << c.Text.toStdString();
+
+        // The refusal is right exactly when the module would not read back.
+        TModule m;
+        m.SetName(QStringLiteral("SF_Test"));
+        TModuleParameter *p = m.Parameters().AddParamterAsString(QStringLiteral("P1"), QStringLiteral("5"), true);
+        switch (c.Field) {
+        case TModuleText::Name: m.SetName(c.Text); break;
+        case TModuleText::Version: m.SetVersion(c.Text); break;
+        case TModuleText::Signatur: m.SetSignatur(c.Text); break;
+        case TModuleText::Description: m.SetDescription(c.Text); break;
+        case TModuleText::Instance: m.SetInstance(c.Text); break;
+        case TModuleText::Output: m.SetOutput(c.Text); break;
+        case TModuleText::ParameterName: p->SetName(c.Text); break;
+        case TModuleText::ParameterValue: p->SetValue(c.Text); break;
+        default: break;
+        }
+        EXPECT_EQ(m.FirstTextNotReadBack().has_value(), !c.Refused.isNull()) << c.Text.toStdString();
+    }
+}
+
+TEST_F(ModuleLibrary, AModuleThatWouldReadBackDifferentIsNotWritten)
+{
+    FFolder.WriteLines({cEStop, cGuard});
+    const QByteArray original = FFolder.Bytes();
+    Load();
+    // Set through the model, past the manager's entry check.
+    Named(QStringLiteral("SF_GuardMonitoring"))->Parameters().AddParamterAsString(QStringLiteral("Delay"), QStringLiteral("T#0h:0m:50s"), true);
+    try {
+        FList.WriteListToFile();
+        FAIL() << "written";
+    } catch (const EKVError &e) {
+        EXPECT_EQ(e.Message(), gLoadMessage(70013, 0, {QStringLiteral("SF_GuardMonitoring"), QStringLiteral("Parameter: Wert")}));
+    }
+    EXPECT_EQ(FFolder.Bytes(), original);
+}
+
+TEST_F(ModuleLibrary, LinesAddedInAnEditorMeanwhileAreKept)
+{
+    FFolder.WriteLines({QStringLiteral("; Kopf"), cEStop, cGuard});
+    Load();
+    FFolder.WriteLines({QStringLiteral("; Kopf"), cEStop, cGuard, cEdm});
+    Named(QStringLiteral("SF_EmergencyStop"))->SetIsDeleted(true);
+    Named(QStringLiteral("SF_GuardMonitoring"))->SetOutput(QStringLiteral("S_Guard2"));
+    FList.Add()->SetName(QStringLiteral("SF_ESPE"));
+    FList.WriteListToFile();
+    EXPECT_EQ(FFolder.Lines(), (QStringList{QStringLiteral("; Kopf"),
+                                            QStringLiteral("SF_GuardMonitoring;\t2.1/A7;\tPLCopen;\tSchutztür;\tGuard_1;\tS_Guard2;"),
+                                            cEdm, QStringLiteral("SF_ESPE;\t/;\t;\t;\t;\t;")}));
+}
+
+TEST_F(ModuleLibrary, OtherChangesMeanwhileAreOnlyOverwrittenWhenTheCallerSaysSo)
+{
+    FFolder.WriteLines({cEStop, cGuard});
+    Load();
+    // In the editor: the first line removed, a comment put in front.
+    const QStringList edited{QStringLiteral("; geprüft 2026-12-01"), cGuard};
+    FFolder.WriteLines(edited);
+    Named(QStringLiteral("SF_GuardMonitoring"))->SetOutput(QStringLiteral("S_Guard2"));
+    try {
+        FList.WriteListToFile();
+        FAIL() << "written";
+    } catch (const EModuleLibraryChangedOutside &e) {
+        EXPECT_EQ(e.Message(), gLoadMessage(70012, 0, {QDir::toNativeSeparators(FFolder.Library())}));
+    }
+    EXPECT_EQ(FFolder.Lines(), edited);
+    FList.WriteListToFile(true);
+    EXPECT_EQ(FFolder.Lines(), (QStringList{cEStop, QStringLiteral("SF_GuardMonitoring;\t2.1/A7;\tPLCopen;\tSchutztür;\tGuard_1;\tS_Guard2;")}));
+}

@@ -235,3 +235,59 @@ TEST_F(ModuleManager, AFailedWriteIsReportedAndTheChangesStay)
     Click("btnApply");
     EXPECT_EQ(FFolder.Lines(), QStringList{QStringLiteral("SF_EmergencyStop;\t1.0/A1;\tPLCopen;\tNot-Halt;\tEStop_2;\tS_EStopOut;\tS_StartReset: FALSE")});
 }
+
+TEST_F(ModuleManager, ASeparatorTypedIntoAFieldIsRefusedWithTheReasonAndTheRestIsKept)
+{
+    FFolder.WriteLines({cEStop});
+    Open();
+    FForm.SelectModule(0);
+    FForm.SelectParameter(0);
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrOk).Answer(mrOk);
+    QLineEdit *description = Edit("edtModuleDescription");
+    description->end(false);
+    QTest::keyClicks(description, QStringLiteral(";links"));
+    QLineEdit *value = Edit("edtParameterValue");
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("S1,S2"));
+
+    ASSERT_EQ(dialogs.Shown().size(), 2);
+    EXPECT_EQ(dialogs.Shown()[0].Type, mtWarning);
+    EXPECT_EQ(dialogs.Shown()[0].Text, gLoadMessage(70011, 0, {QStringLiteral("Beschreibung"), QStringLiteral(";")}));
+    EXPECT_EQ(dialogs.Shown()[1].Text, gLoadMessage(70011, 0, {QStringLiteral("Parameter: Wert"), QStringLiteral(",")}));
+    EXPECT_EQ(description->text(), QStringLiteral("Not-Haltlinks"));
+    EXPECT_EQ(value->text(), QStringLiteral("S1S2"));
+    Click("btnApply");
+    // What was written reads back as the window showed it.
+    EXPECT_EQ(FFolder.Lines(), QStringList{QStringLiteral("SF_EmergencyStop;\t1.0/A1;\tPLCopen;\tNot-Haltlinks;\tEStop_1;\tS_EStopOut;\tS_StartReset: S1S2")});
+    EXPECT_EQ(FForm.ModuleList()->Items(0)->Description(), QStringLiteral("Not-Haltlinks"));
+    EXPECT_EQ(FForm.ModuleList()->Items(0)->Parameters().Items(0)->Value(), QStringLiteral("S1S2"));
+}
+
+TEST_F(ModuleManager, ApplyAsksBeforeOverwritingWhatWasEditedInTheEditorMeanwhile)
+{
+    FFolder.WriteLines({cEStop, cGuard});
+    Open();
+    FForm.SelectModule(0);
+    Type("edtModuleOutput", QStringLiteral("S_Out2"));
+    const QStringList edited{cGuard};
+    FFolder.WriteLines(edited);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.Answer(mrNo);
+        Click("btnApply");
+        ASSERT_EQ(dialogs.Shown().size(), 1);
+        EXPECT_EQ(dialogs.Shown()[0].Text, gLoadMessage(70012, 0, {QDir::toNativeSeparators(FFolder.Library())}));
+        EXPECT_EQ(dialogs.Shown()[0].Buttons, (QList<TMsgDlgBtn>{mbYes, mbNo}));
+        EXPECT_EQ(dialogs.Shown()[0].DefaultButton, mbNo);
+    }
+    EXPECT_EQ(FFolder.Lines(), edited);
+    EXPECT_TRUE(FForm.ModuleList()->IsChanged());
+    {
+        TScriptedDialogs dialogs;
+        dialogs.Answer(mrYes);
+        Click("btnApply");
+    }
+    EXPECT_EQ(FFolder.Lines(), (QStringList{QStringLiteral("SF_EmergencyStop;\t1.0/A1;\tPLCopen;\tNot-Halt;\tEStop_1;\tS_Out2;\tS_StartReset: FALSE"), cGuard}));
+    EXPECT_FALSE(FForm.ModuleList()->IsChanged());
+}
