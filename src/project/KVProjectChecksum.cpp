@@ -1,16 +1,14 @@
 #include "src/project/KVProjectChecksum.h"
 
-#include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FKALVORATableAbs.h"
+#include "src/table/KVTableDefinitions.h"
+#include "src/table/KVTableSetup.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
-
-#include <zlib.h>
 
 namespace {
 
@@ -19,59 +17,38 @@ constexpr int cIdentFileName = 2951;
 constexpr int cIdentLastChange = 2953;
 constexpr int cIdentChecksum = 2954;
 
-// The loadable-table tab shows a foreign sheet read-only; it is no part of
-// the project's content.
-const char *const cLoadableTablePage = "tbsDynamicTab";
-
-QString Md5Hex(const QByteArray &aBytes)
+// The table of the definition among the project's windows, found by its
+// worksheet; none when this build has no window for it.
+const TFormKALVORATableAbs *WindowOf(const QString &aSheet)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(aBytes, QCryptographicHash::Md5).toHex());
+    for (const TFormKALVORATableAbs *t : gProject().Tables())
+        if (t && t->WorksheetName() == aSheet)
+            return t;
+    return nullptr;
+}
+
+void AppendTableStream(const TKVTableDef &aDef, QByteArray &aStream)
+{
+    const QString sheet = gDefinedWorksheetName(aDef);
+    if (sheet.isEmpty())
+        return;
+    if (const TFormKALVORATableAbs *t = WindowOf(sheet))
+        t->ExportTableToStream(nullptr, aStream);
+    else
+        gAppendWorksheetContentStream(gProject().Workbook(), sheet, aStream);
 }
 
 } // namespace
 
-QString gCrcText(const QByteArray &aStream)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes at most uInt bytes per call.
-    const char *data = aStream.constData();
-    qsizetype left = aStream.size();
-    while (left > 0) {
-        const uInt chunk = uInt(std::min<qsizetype>(left, 1 << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), chunk);
-        data += chunk;
-        left -= chunk;
-    }
-    return QStringLiteral("%1").arg(quint32(crc), 8, 16, QLatin1Char('0')).toUpper();
-}
-
-QString gPersonsHashPart(const QString &aPersonsCrcText, bool aTwice)
-{
-    QString hex = Md5Hex(aPersonsCrcText.toLatin1());
-    if (aTwice)
-        hex = Md5Hex(hex.toLatin1());
-    return hex.mid(2, 8).toUpper();
-}
-
-QString gProjectChecksum(const QString &aTableCrcText, const QString &aPersonsCrcText, bool aPasswordPrompt)
-{
-    return aTableCrcText + gPersonsHashPart(aPersonsCrcText, aPasswordPrompt);
-}
-
 QByteArray gProjectTableStream()
 {
-    TKVProject &project = gProject();
     QByteArray stream;
     stream.reserve(1000);
-    for (int i = 0; i < project.PageCount(); ++i) {
-        const TQELAdvTabSheet *page = project.Page(i);
-        if (!page || page->objectName() == QLatin1String(cLoadableTablePage))
-            continue;
-        if (const TFormKALVORATableAbs *t = project.Table(i))
-            t->ExportTableToStream(nullptr, stream);
-    }
-    if (const TFormKALVORATableAbs *documents = project.DocumentsTable())
-        documents->ExportTableToStream(nullptr, stream);
+    for (const TKVTableDef &d : gTableDefinitions())
+        if (d.OnTab)
+            AppendTableStream(d, stream);
+    if (const TKVTableDef *documents = gFindTableDefinition(QStringLiteral("documents")))
+        AppendTableStream(*documents, stream);
     return stream;
 }
 
@@ -79,8 +56,8 @@ QByteArray gProjectPersonsStream()
 {
     QByteArray stream;
     stream.reserve(10);
-    if (const TFormKALVORATableAbs *persons = gProject().PersonsTable())
-        persons->ExportTableToStream(nullptr, stream);
+    if (const TKVTableDef *persons = gFindTableDefinition(QStringLiteral("persons")))
+        AppendTableStream(*persons, stream);
     return stream;
 }
 
@@ -230,13 +207,6 @@ void gVerifyProjectChecksum()
     if (gCfgMgr().EnableTimeRecortForLoadingSavingXLS)
         gShowInfo(QStringLiteral("TimeRecord: Loading XLS file = %1 ms.").arg(timer.elapsed()));
 
-    // A workbook no save has sealed yet (the template, the shipped example)
-    // carries no checksum: there is nothing to compare, and a new project
-    // must not be greeted with a warning about changes made outside.
-    if (s.Stored.trimmed().isEmpty()) {
-        gProject().State().PasswordPrompt = false;
-        return;
-    }
     const TKVChecksumCheck check = gCompareChecksum(s.Stored, s.TableCrc, s.PersonsCrc);
     gProject().State().PasswordPrompt = check.PasswordPrompt;
     if (!check.PersonsMatch)

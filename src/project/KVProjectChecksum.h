@@ -3,28 +3,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include "src/project/KVContentChecksum.h"
+
 class TFormKALVORATableAbs;
 
-// The project checksum: 16 upper-case characters kept in the project sheet.
-// Characters 1-8 are the CRC-32 of the table stream, 9-16 tie the persons
-// table to it: characters 3-10 of the MD5 digest of the persons CRC text,
-// hashed once, or twice when the project asks for passwords. It detects
-// changes made outside the program; it is no protection against anyone who
-// knows how it is built.
-
-// CRC-32 (zlib) of the bytes, as eight upper-case hexadecimal digits.
-QString gCrcText(const QByteArray &aStream);
-// Characters 3-10 of the lower-case hex MD5 of the persons CRC text, upper
-// case; twice hashed: MD5 of the hex text of the first digest.
-QString gPersonsHashPart(const QString &aPersonsCrcText, bool aTwice);
-QString gProjectChecksum(const QString &aTableCrcText, const QString &aPersonsCrcText, bool aPasswordPrompt);
+// The project checksum of the open project: 16 upper-case characters kept in
+// the project sheet (see KVContentChecksum for how they are made).
 
 // The streams of the open project (gProject()). The table stream is every
-// page's table in tab order, except the loadable table, followed by the
-// documents table.
+// table tab's table in tab order (the loadable table is none of them),
+// followed by the documents table; the persons stream is the persons table
+// alone. A table streams through its window where it has one and through
+// its worksheet otherwise, the same bytes either way: the checksum does not
+// depend on which tables this build has windows for.
 QByteArray gProjectTableStream();
-// The persons table's stream. While the project has no persons window, that
-// of an empty persons table (no bytes).
 QByteArray gProjectPersonsStream();
 
 // The three bookkeeping cells of the project sheet (file name P2, last change
@@ -71,8 +63,9 @@ TKVChecksumCheck gCompareChecksum(const QString &aStored, const QString &aTableC
 // Verification at open: the fields are blanked while the streams are made
 // and put back unchanged. Warns 70 (persons part) and 46 (tables, argument
 // the project file); sets the project's password prompt flag. Never blocks.
-// Without a project sheet, or with an empty checksum (a workbook no save has
-// sealed yet: the template, the example), there is nothing to verify.
+// An empty checksum is a mismatch like any other (every workbook the program
+// or its generator wrote carries one). Without a project sheet there is
+// nothing to verify.
 void gVerifyProjectChecksum();
 // The checksum of the open project as a save would store it now (fields
 // blanked as above, the project's password prompt flag); "" without a

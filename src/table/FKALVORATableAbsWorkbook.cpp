@@ -13,6 +13,7 @@
 #include "src/common/KVInstallSettings.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
+#include "src/project/KVContentChecksum.h"
 #include "src/project/KVProject.h"
 #include "src/table/KVFormatVersion.h"
 #include "src/table/KVUpdateSteps.h"
@@ -154,17 +155,7 @@ void TFormKALVORATableAbs::ExportTable(QObject *)
 
 void TFormKALVORATableAbs::ExportTableToStream(QObject *, QByteArray &aStream) const
 {
-    for (int r = 0; r < FGrid->AllRowCount(); ++r)
-        for (int c = 0; c < FGrid->AllColCount(); ++c) {
-            QString text = gTrimControl(FGrid->GetCellsEx(c, r));
-            if (text.isEmpty())
-                continue;
-            while (text.size() > 2 && text.endsWith(QLatin1String("\r\n")))
-                text.chop(2);
-            while (text.size() > 2 && text.startsWith(QLatin1String("\r\n")))
-                text.remove(0, 2);
-            aStream.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-        }
+    gAppendContentStream(*FGrid, aStream);
 }
 
 // ----- Protection ------------------------------------------------------------------

@@ -64,6 +64,59 @@ wb.save(sys.argv[1])
                                   QStringList{aFile} + aCells);
 }
 
+// The project checksum as anyone can recompute it from the sheets, with
+// Python's zlib and hashlib over openpyxl's cells: every sheet in workbook
+// order but the persons and the documents sheet, then the documents sheet,
+// each cell trimmed and as UTF-16LE, the file name, last change and checksum
+// cells left out; the persons sheet alone for characters 9-16. Prints the
+// stored and the recomputed checksum.
+const char *const cChecksumScript = R"PY(
+import sys, zlib, hashlib, openpyxl
+path, persons, documents, prompt = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == '1'
+wb = openpyxl.load_workbook(path)
+blanks = ''.join(chr(i) for i in range(33))
+project = wb.worksheets[0]
+bookkeeping, stored = set(), ''
+for row in project.iter_rows():
+    for c in row:
+        if c.value in ('P2', 'P4', 'P5'):
+            cell = project.cell(row=c.row, column=c.column + 2)
+            bookkeeping.add(cell.coordinate)
+            if c.value == 'P5':
+                stored = cell.value or ''
+def stream(ws, skip=()):
+    out = bytearray()
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is None or c.coordinate in skip:
+                continue
+            text = str(c.value).strip(blanks)
+            if text:
+                out += text.encode('utf-16-le')
+    return out
+tables = bytearray()
+for ws in wb.worksheets:
+    if ws.title not in (persons, documents):
+        tables += stream(ws, bookkeeping if ws is project else ())
+tables += stream(wb[documents])
+persons_crc = '%08X' % zlib.crc32(bytes(stream(wb[persons])))
+digest = hashlib.md5(persons_crc.encode()).hexdigest()
+if prompt:
+    digest = hashlib.md5(digest.encode()).hexdigest()
+print(stored, '%08X' % zlib.crc32(bytes(tables)) + digest[2:10].upper())
+)PY";
+
+// The stored and the independently recomputed checksum of a project of that
+// language ("Personen"/"Documents" sheets named as the project texts do).
+QStringList StoredAndRecomputed(const QString &aFile, bool aGerman, bool aPasswordPrompt = false)
+{
+    const QByteArray out = kvtest::RunPythonWithOpenpyxl(
+        QString::fromLatin1(cChecksumScript),
+        {aFile, aGerman ? QStringLiteral("Person") : QStringLiteral("Project team"), QStringLiteral("Documents"),
+         aPasswordPrompt ? QStringLiteral("1") : QStringLiteral("0")});
+    return QString::fromUtf8(out).trimmed().split(QLatin1Char(' '));
+}
+
 class CliTest : public ::testing::Test {
 protected:
     // A shipped workbook copied alone into the test's project folder.
@@ -157,7 +210,8 @@ TEST_F(CliTest, DuplicatesAreListedWithTheirCells)
                               f.value(QStringLiteral("reference")).toString())
                          .arg(f.value(QStringLiteral("message")).toInt());
     }
-    EXPECT_EQ(found, QStringList({QStringLiteral("error A1 Safety functions 0"),
+    // Changed outside the program: the checksum says so first.
+    EXPECT_EQ(found, QStringList({QStringLiteral("warning Project!C12 0"), QStringLiteral("error A1 Safety functions 0"),
                                   QStringLiteral("warning A1 Safety functions!A12 2409"),
                                   QStringLiteral("warning A1 Safety functions!A13 2409"),
                                   QStringLiteral("warning A2.4 IO list!C9 5203")}));
@@ -333,12 +387,75 @@ TEST_F(CliTest, PasswordsInTheOldReversibleFormAreFindingsOnTheirCells)
     const QByteArray before = Md5Of(file);
     const TRun run = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"), file});
     EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString() << run.Err.toStdString();
+    // Changed outside the program: the checksum's persons part says so.
     QStringList warnings;
     for (const QString &line : run.Out.split(QLatin1Char('\n')))
         if (line.contains(QLatin1String(": warning:")))
             warnings << line;
-    ASSERT_EQ(warnings.size(), 2) << run.Out.toStdString();
+    ASSERT_EQ(warnings.size(), 3) << run.Out.toStdString();
+    EXPECT_TRUE(warnings.takeFirst().startsWith(QLatin1String("Project!C12: warning: "))) << run.Out.toStdString();
     EXPECT_TRUE(warnings[0].startsWith(QLatin1String("Project team!H6: warning: Password or security answer"))) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[1].startsWith(QLatin1String("Project team!L12: warning: Password or security answer"))) << warnings[1].toStdString();
     EXPECT_EQ(Md5Of(file), before);
+}
+
+// Every shipped workbook is sealed by its generator with the checksum the
+// program computes, and that is the checksum anyone recomputes from the
+// sheets: the tables without a window in this build count like the others.
+TEST_F(CliTest, ShippedWorkbooksAreSealedWithTheChecksumRecomputedFromTheirSheets)
+{
+    if (!kvtest::HaveOpenpyxl())
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    for (const char *shipped : {"KALVORA_Vorlage.xlsx", "KALVORA_Template.xlsx", "KALVORA_Beispiel.xlsx",
+                                "KALVORA_Example.xlsx"}) {
+        SCOPED_TRACE(shipped);
+        const QString file = Copy(QString::fromLatin1(shipped));
+        const QStringList sums = StoredAndRecomputed(file, QByteArray(shipped).contains("_Vorlage") || QByteArray(shipped).contains("_Beispiel"));
+        ASSERT_EQ(sums.size(), 2) << sums.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(sums[0].size(), 16);
+        EXPECT_EQ(sums[0], sums[1]);
+        const TRun run = RunCli({QStringLiteral("checksum"), file});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out.toStdString();
+        QFile::remove(file);
+    }
+}
+
+// A cell changed outside in a table this build shows no window for (B3)
+// is a change like any other; the program's renewed checksum is again the
+// one recomputed from the sheets.
+TEST_F(CliTest, AChangeInATableWithoutWindowCountsAndTheRenewedChecksumIsRecomputable)
+{
+    if (!kvtest::HaveOpenpyxl())
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    SetCells(file, {QStringLiteral("B3 Module architecture|B9|changed outside"),
+                    QStringLiteral("Documents|B9|changed outside too")});
+    const QStringList changed = StoredAndRecomputed(file, false);
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_NE(changed[0], changed[1]);
+    const TRun differ = RunCli({QStringLiteral("checksum"), file});
+    EXPECT_EQ(differ.ExitCode, 1) << differ.Out.toStdString();
+
+    const TRun update = RunCli({QStringLiteral("checksum"), QStringLiteral("--update"), file});
+    ASSERT_EQ(update.ExitCode, 0) << update.Err.toStdString();
+    const QStringList renewed = StoredAndRecomputed(file, false);
+    ASSERT_EQ(renewed.size(), 2);
+    EXPECT_EQ(renewed[0], renewed[1]);
+    EXPECT_NE(renewed[0], changed[0]);
+}
+
+// An emptied checksum cell hides nothing: it is a mismatch like any other.
+TEST_F(CliTest, AnEmptiedChecksumIsAFinding)
+{
+    if (!kvtest::HaveOpenpyxl())
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    SetCells(file, {QStringLiteral("A3 Measures|B8|Changed outside the program")});
+    kvtest::ClearStoredChecksum(file);
+    EXPECT_EQ(StoredAndRecomputed(file, false).size(), 1) << "only the recomputed value: the cell is empty";
+    const TRun check = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"), file});
+    EXPECT_EQ(check.ExitCode, 1) << check.Out.toStdString();
+    EXPECT_TRUE(check.Out.contains(QLatin1String("checksum"))) << check.Out.toStdString();
+    const TRun checksum = RunCli({QStringLiteral("checksum"), file});
+    EXPECT_EQ(checksum.ExitCode, 1) << checksum.Out.toStdString();
 }

@@ -141,4 +141,22 @@ sys.exit('identifier not found')
     }
 }
 
+// An emptied checksum cell is a mismatch like any other: both warnings, and
+// passwords are asked for, as when the stored value matches neither way.
+TEST_F(Checksum, AnEmptyChecksumWarnsAndSwitchesThePasswordPromptOn)
+{
+    if (!kvtest::HaveOpenpyxl())
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    const QString file = CopyExample();
+    kvtest::ClearStoredChecksum(file);
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrOk).Answer(mrOk);
+    Open(file);
+    ASSERT_EQ(dialogs.Shown().size(), 2);
+    EXPECT_EQ(dialogs.Shown()[0].Text, gLoadMessage(70, 30000));
+    EXPECT_EQ(dialogs.Shown()[1].Text, gLoadMessage(46, 30000, {QDir::toNativeSeparators(file)}));
+    EXPECT_TRUE(gProject().State().PasswordPrompt);
+    EXPECT_TRUE(StoredChecksum().isEmpty());
+}
+
 } // namespace

@@ -53,4 +53,19 @@ QByteArray RunPythonWithOpenpyxl(const QString &aScript, const QStringList &aArg
     return p.readAllStandardOutput();
 }
 
+void ClearStoredChecksum(const QString &aFile)
+{
+    RunPythonWithOpenpyxl(QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+for row in ws.iter_rows():
+    for c in row:
+        if c.value == 'P5':
+            ws.cell(row=c.row, column=c.column + 2).value = None
+wb.save(sys.argv[1])
+)"),
+                          {aFile});
+}
+
 } // namespace kvtest

@@ -15,4 +15,8 @@ bool HaveOpenpyxl();
 // missing interpreter or a failed run fails the running test.
 QByteArray RunPythonWithOpenpyxl(const QString &aScript, const QStringList &aArgs = {});
 
+// Empties the project sheet's checksum cell (P5) of a workbook, as a hand in
+// a spreadsheet program would.
+void ClearStoredChecksum(const QString &aFile);
+
 } // namespace kvtest

@@ -8,6 +8,8 @@
 #include "platform/grid/TKVGridClipboard.h"
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
+#include "src/project/KVContentChecksum.h"
+#include "src/project/KVProjectChecksum.h"
 #include "src/project/KVProject.h"
 #include "src/project/KVRoleLists.h"
 #include "src/settings/KVMessages.h"
@@ -19,6 +21,7 @@
 #include "src/tables/FValidation.h"
 #include "src/tables/KVTableSummaries.h"
 #include "tests/support/KVScriptedDialogs.h"
+#include "tests/support/KVTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -356,3 +359,33 @@ TEST_F(ProjectTables, TheTablesFindTheTemplateFooterInPlace)
 }
 
 } // namespace
+
+// The checksum streams a table through its window where this build has one
+// and through its worksheet otherwise: both give the same bytes, so the
+// checksum of a project does not change when a table gets its window.
+TEST_F(ProjectTables, EveryWindowStreamsTheBytesOfItsWorksheet)
+{
+    FOpened.reset();
+    for (const QString &shipped : {kvtpl::InstalledTemplate("DE"), kvtpl::InstalledTemplate("EN"),
+                                   kvtest::InstalledProgramDir() + QStringLiteral("KALVORA_Beispiel.xlsx"),
+                                   kvtest::InstalledProgramDir() + QStringLiteral("KALVORA_Example.xlsx")}) {
+        SCOPED_TRACE(shipped.toStdString());
+        const QString file = FDir.filePath(QStringLiteral("copy.xlsx"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(shipped, file));
+        TOpenedProject opened(file);
+        ASSERT_TRUE(opened.OpenAll());
+        ASSERT_GE(opened.Tables().size(), 8u);
+        // Opening writes where the file lies now into the project sheet's
+        // file name cell, which the checksum leaves out.
+        TKVProjectSheetFields(&opened.Project()).SetFileNameNoChange(QString());
+        for (TfrmMasterTable *t : opened.Tables()) {
+            QByteArray window, sheet;
+            t->ExportTableToStream(nullptr, window);
+            ASSERT_TRUE(gAppendWorksheetContentStream(gProject().Workbook(), t->WorksheetName(), sheet))
+                << t->WorksheetName().toStdString();
+            EXPECT_FALSE(window.isEmpty()) << t->WorksheetName().toStdString();
+            EXPECT_EQ(window, sheet) << t->WorksheetName().toStdString();
+        }
+    }
+}

@@ -89,8 +89,12 @@ TEST_F(OlderProjects, UsersLogInWithTheirOldPasswordsAndASaveKeepsOnlyHashes)
                     QStringLiteral("Person|L12|IqB/XQ==")});                         // answer: Blau
     const QJsonArray before = ReadPersons(file, {}).value(QStringLiteral("rows")).toArray();
     {
-        TScriptedDialogs none;
+        // The cells were set outside the program after the shipped example
+        // was sealed: the persons part of the checksum says so.
+        TScriptedDialogs dialogs;
+        dialogs.Answer(mrOk);
         Open(file);
+        EXPECT_EQ(Texts(dialogs), QStringList{gLoadMessage(70, 30000)});
     }
     ASSERT_TRUE(gProject().IsOpen());
     gProject().State().PasswordPrompt = true;

@@ -37,6 +37,7 @@ QString Expand(QString aText, const TKVTemplateTexts &aTexts)
 {
     aText.replace(QStringLiteral("{version}"), aTexts.Version);
     aText.replace(QStringLiteral("{lang}"), aTexts.LangCode);
+    aText.replace(QStringLiteral("{checksum}"), aTexts.Checksum);
     static const QRegularExpression roleCode(QStringLiteral("\\{rolecode:([0-9A-F]{4})\\}"));
     for (QRegularExpressionMatch m = roleCode.match(aText); m.hasMatch(); m = roleCode.match(aText)) {
         if (!aTexts.RoleCode)

@@ -36,6 +36,9 @@ struct TKVTemplateTexts {
     // that uses them without these fails the build.
     std::function<QString(const QString &aHexMask)> RoleCode;
     std::function<QString()> AdminPasswordHash;
+    // "{checksum}": the project checksum the workbook is sealed with (empty
+    // while the workbook is built to compute it).
+    QString Checksum;
 };
 
 // Real rows of the frame of a built sheet.

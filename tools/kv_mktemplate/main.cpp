@@ -10,12 +10,15 @@
 //
 // Each workbook is named after message 65 of base 30000 of its language's
 // message library. With --example it also writes the example project, the
-// example content laid over the template content, named after message 64. The sheet protection password is an installation setting
-// passed in by the build; it is never part of this program.
+// example content laid over the template content, named after message 64.
+// Every workbook is sealed with the project checksum, as a save would seal
+// it. The sheet protection password is an installation setting passed in by
+// the build; it is never part of this program.
 #include "KVTemplateBuilder.h"
 #include "KVTemplateContent.h"
 
 #include "platform/workbook/KVXlsFile.h"
+#include "src/project/KVContentChecksum.h"
 #include "src/settings/KVTextLibrary.h"
 #include "src/users/KVPersonsCrypto.h"
 
@@ -25,7 +28,9 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +72,45 @@ void CheckReadBack(const QString &aFileName, const TKVTemplateTexts &aTexts)
     }
 }
 
+// The checksum the program computes when it opens the workbook: every table
+// tab's sheet in tab order, the documents sheet, the persons sheet alone.
+// Shipped workbooks ask for no password at login.
+QString ComputeChecksum(const QString &aFileName, const TKVTemplateTexts &aTexts)
+{
+    TXlsFile wb;
+    wb.Open(aFileName.toStdString());
+    QStringList tabs;
+    QString documents, persons;
+    for (const TKVTableDef &d : gTableDefinitions()) {
+        const QString sheet = aTexts.ProjectText(d.SheetNumber);
+        if (d.OnTab)
+            tabs << sheet;
+        else if (QLatin1String(d.Key) == QLatin1String("documents"))
+            documents = sheet;
+        else if (QLatin1String(d.Key) == QLatin1String("persons"))
+            persons = sheet;
+    }
+    return gWorkbookChecksum(wb, tabs, documents, persons, false);
+}
+
+// Encrypted and hashed cells get a fresh salt each time they are made; the
+// second build of a workbook must give the bytes the checksum was computed
+// over, so each value is made once and then repeated in the same order.
+class TRepeatedValues {
+public:
+    QString Next(const std::function<QString()> &aMake)
+    {
+        if (FNext == FValues.size())
+            FValues.push_back(aMake());
+        return FValues[FNext++];
+    }
+    void Rewind() { FNext = 0; }
+
+private:
+    std::vector<QString> FValues;
+    std::size_t FNext = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,10 +149,13 @@ int main(int argc, char **argv)
             texts.Lang = QLatin1String(l.Lang);
             texts.LangCode = QLatin1String(l.Code);
             texts.Version = args["version"];
-            texts.RoleCode = [key = args["persons-key"]](const QString &aHexMask) {
-                return gEncryptPersonsCell(aHexMask, key);
+            auto secrets = std::make_shared<TRepeatedValues>();
+            texts.RoleCode = [key = args["persons-key"], secrets](const QString &aHexMask) {
+                return secrets->Next([&] { return gEncryptPersonsCell(aHexMask, key); });
             };
-            texts.AdminPasswordHash = [password = args["admin-password"]] { return gHashSecret(password); };
+            texts.AdminPasswordHash = [password = args["admin-password"], secrets] {
+                return secrets->Next([&] { return gHashSecret(password); });
+            };
 
             QDir().mkpath(args["out-dir"]);
             auto write = [&](int aNameMessage, const TKVTemplateContent &aContent) {
@@ -117,6 +164,15 @@ int main(int argc, char **argv)
                     throw std::runtime_error(args[l.Messages].toStdString() + ": message " +
                                              std::to_string(aNameMessage - 30000) + " of base 30000 is no file name");
                 const QString file = QDir(args["out-dir"]).filePath(name);
+                // Sealed like a save seals a project: built with an empty
+                // checksum cell, the checksum computed over what was written,
+                // then built again with it, so the workbook opens without a
+                // warning about changes made outside the program.
+                *secrets = TRepeatedValues();
+                texts.Checksum.clear();
+                gWriteTemplateWorkbook(file, aContent, texts, args["sheet-password"].toStdString());
+                texts.Checksum = ComputeChecksum(file, texts);
+                secrets->Rewind();
                 gWriteTemplateWorkbook(file, aContent, texts, args["sheet-password"].toStdString());
                 CheckReadBack(file, texts);
                 std::cout << "kv_mktemplate: " << file.toStdString() << "\n";
