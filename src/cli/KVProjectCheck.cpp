@@ -5,6 +5,7 @@
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/engineering/FIOList.h"
+#include "src/engineering/FModules.h"
 #include "src/engineering/FSFTable.h"
 #include "src/engineering/ModuleLibraryFile.h"
 #include "src/history/ProjectHistoryController.h"
@@ -16,6 +17,7 @@
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FKALVORATableAbs.h"
+#include "src/table/KVFindTable.h"
 #include "src/table/KVTableDefinitions.h"
 #include "src/users/FPersons.h"
 
@@ -183,14 +185,6 @@ private:
     std::unique_ptr<QWidget> FHost;
 };
 
-template <class T> T *FindTable()
-{
-    for (TFormKALVORATableAbs *t : gProject().Tables())
-        if (T *found = qobject_cast<T *>(t))
-            return found;
-    return nullptr;
-}
-
 // Whether any numbered row holds more than its number and the marks every
 // new row gets (active, lock, proofs). A new project's table is one such
 // row: it holds nothing to check yet.
@@ -212,7 +206,7 @@ bool HasEntries(const TFormKALVORATableAbs &aTable)
 
 template <class T> void RunFormalChecks(QList<TKVCheckFinding> &aFindings)
 {
-    T *table = FindTable<T>();
+    T *table = gFindTable<T>();
     if (!table)
         return;
     const QString sheet = table->WorksheetName();
@@ -305,6 +299,7 @@ TKVCheckResult gCheckProject(const QString &aFile)
         }
     RunFormalChecks<TfrmSFTable>(result.Findings);
     RunFormalChecks<TfrmIOList>(result.Findings);
+    RunFormalChecks<TfrmModule>(result.Findings);
     ReportReversibleSecrets(result.Findings);
     return result;
 }

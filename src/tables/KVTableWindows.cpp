@@ -1,6 +1,7 @@
 #include "src/tables/KVTableWindows.h"
 
 #include "src/engineering/FIOList.h"
+#include "src/engineering/FModules.h"
 #include "src/engineering/FSFTable.h"
 #include "src/table/KVTableWindowFactory.h"
 #include "src/tables/FCodeReview.h"
@@ -28,5 +29,6 @@ void gRegisterTableWindows()
     Register<TfrmValidation>("TfrmValidation");
     Register<TfrmSFTable>("TfrmSFTable");
     Register<TfrmIOList>("TfrmIOList");
+    Register<TfrmModule>("TfrmModule");
     Register<TfrmPersons>("TfrmPersons");
 }

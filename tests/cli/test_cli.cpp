@@ -214,7 +214,9 @@ TEST_F(CliTest, DuplicatesAreListedWithTheirCells)
     EXPECT_EQ(found, QStringList({QStringLiteral("warning Project!C12 0"), QStringLiteral("error A1 Safety functions 0"),
                                   QStringLiteral("warning A1 Safety functions!A12 2409"),
                                   QStringLiteral("warning A1 Safety functions!A13 2409"),
-                                  QStringLiteral("warning A2.4 IO list!C9 5203")}));
+                                  QStringLiteral("warning A2.4 IO list!C9 5203"),
+                                  // The module reading the replaced symbol lost its signal.
+                                  QStringLiteral("warning B3 Module architecture!D8 6604")}));
     EXPECT_TRUE(doc.object().value(QStringLiteral("opened")).toBool());
 
     // Reading the checksum opens the project as the program does: the

@@ -152,11 +152,13 @@ TEST_F(ProjectTables, EnteringCodeReviewShowsSummariesWithoutMarkingItChanged)
     cr.EnterForm(&cr);
     EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[0]), QStringLiteral("OK"));
     EXPECT_EQ(cr.GetCellColor(cr.FColVeri, cr.FRowCR[0]), clLime);
-    // The IO list's verification sum reaches CR3; tables without a window
-    // (yet) show nothing.
+    // The IO list's and the module architecture's verification sums reach
+    // CR3 and CR5; a table without a window (yet) shows nothing.
     EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[2]), gTableSummary("TfrmIOList", epkVerification));
     EXPECT_FALSE(cr.GetCell(cr.FColVeri, cr.FRowCR[2]).isEmpty());
-    for (int i : {4, 5}) {
+    EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[4]), gTableSummary("TfrmModule", epkVerification));
+    EXPECT_FALSE(cr.GetCell(cr.FColVeri, cr.FRowCR[4]).isEmpty());
+    for (int i : {5}) {
         EXPECT_TRUE(cr.GetCell(cr.FColVeri, cr.FRowCR[std::size_t(i)]).isEmpty()) << i;
         EXPECT_EQ(cr.GetCellColor(cr.FColVeri, cr.FRowCR[std::size_t(i)]), clNone) << i;
     }
@@ -271,14 +273,15 @@ TEST_F(ProjectTables, ContextMenusOfTheTemplateTablesLeaveOutRowAndCellHeadings)
 
 TEST_F(ProjectTables, SummariesOfTablesWithoutWindowsAreEmpty)
 {
-    for (const char *cls : {"TfrmModule", "TfrmCEMatrix"}) {
-        EXPECT_TRUE(gTableSummary(cls, epkVerification).isEmpty()) << cls;
-        EXPECT_TRUE(gTableSummary(cls, epkValidation).isEmpty()) << cls;
-    }
+    EXPECT_TRUE(gTableSummary("TfrmCEMatrix", epkVerification).isEmpty());
+    EXPECT_TRUE(gTableSummary("TfrmCEMatrix", epkValidation).isEmpty());
     // The safety functions and the IO list have windows: their validation
-    // sums reach the validation table.
+    // sums reach the validation table. The module architecture has a
+    // verification sum and no validation column.
     for (const char *cls : {"TfrmSFTable", "TfrmIOList"})
         EXPECT_FALSE(gTableSummary(cls, epkValidation).isEmpty()) << cls;
+    EXPECT_FALSE(gTableSummary("TfrmModule", epkVerification).isEmpty());
+    EXPECT_TRUE(gTableSummary("TfrmModule", epkValidation).isEmpty());
     // A table without such a column has no summary of that kind.
     EXPECT_TRUE(gTableSummary("TfrmMeasures", epkValidation).isEmpty());
     EXPECT_EQ(gTableSummary("TfrmMeasures", epkVerification), QStringLiteral("  0 %"));

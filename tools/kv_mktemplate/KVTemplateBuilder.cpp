@@ -38,6 +38,8 @@ QString Expand(QString aText, const TKVTemplateTexts &aTexts)
     aText.replace(QStringLiteral("{version}"), aTexts.Version);
     aText.replace(QStringLiteral("{lang}"), aTexts.LangCode);
     aText.replace(QStringLiteral("{checksum}"), aTexts.Checksum);
+    // A cell of several lines, one per signal or parameter.
+    aText.replace(QStringLiteral("{br}"), QStringLiteral("\r\n"));
     static const QRegularExpression roleCode(QStringLiteral("\\{rolecode:([0-9A-F]{4})\\}"));
     for (QRegularExpressionMatch m = roleCode.match(aText); m.hasMatch(); m = roleCode.match(aText)) {
         if (!aTexts.RoleCode)

@@ -1,0 +1,114 @@
+// Module architecture: what the IO list, the logic editor and the cause and
+// effect matrix read of the modules.
+#include "src/engineering/FModules.h"
+
+#include "src/engineering/FIOList.h"
+#include "src/settings/KVIniMgr.h"
+#include "src/settings/KVMessages.h"
+#include "src/table/KVTableSetup.h"
+
+std::vector<TModuleSignalBinding> TfrmModule::GetModuleSignalBindings() const
+{
+    std::vector<TModuleSignalBinding> bindings;
+    if (FColInstanceName <= 0 || FColInputParam <= 0)
+        return bindings;
+    for (int r = FRowFirstX; r <= FRowLastX; ++r) {
+        if (!IsModuleRow(r) || !IsRowActive(r))
+            continue;
+        const int col = SignalColumnOf(r);
+        if (col <= 0)
+            continue;
+        bindings.push_back({SourceOf(r), GetCellOrEmpty(FColInstanceName, r).trimmed(), GetCellOrEmpty(col, r)});
+    }
+    return bindings;
+}
+
+QString TfrmModule::InstanceOutput(int aRow, const QString &aLine) const
+{
+    const QString instance = GetCellOrEmpty(FColInstanceName, aRow).trimmed();
+    if (gKVIniMgr().AddInstanceNameToOutput() && !instance.isEmpty())
+        return instance + QLatin1Char('.') + aLine.trimmed();
+    return aLine.trimmed();
+}
+
+bool TfrmModule::GetSymbol(const QString &aIdentifier, QString &aSymbol, QString *aMessage) const
+{
+    aSymbol.clear();
+    const int row = FindModuleRow(aIdentifier);
+    auto fail = [&](int aNumber) {
+        if (aMessage)
+            *aMessage = gLoadMessage(aNumber, 30000, {aIdentifier.trimmed()});
+        return false;
+    };
+    if (row < 0)
+        return fail(6601);
+    if (!IsRowActive(row))
+        return fail(6602);
+    QStringList lines;
+    for (const QString &line : gCellLines(GetCellOrEmpty(FColOutputParam, row)))
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    // One logic line holds one symbol: a module with several outputs has no
+    // single one to give.
+    if (lines.size() > 1)
+        return fail(6603);
+    aSymbol = InstanceOutput(row, lines.value(0));
+    return true;
+}
+
+QStringList TfrmModule::GetOutputSymbols(const QString &aIdentifier) const
+{
+    QStringList symbols;
+    const int row = FindModuleRow(aIdentifier);
+    if (row < 0)
+        return symbols;
+    const QString instance = GetCellOrEmpty(FColInstanceName, row).trimmed();
+    for (const QString &raw : gCellLines(GetCellOrEmpty(FColOutputParam, row))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        symbols << line;
+        if (!instance.isEmpty())
+            symbols << instance + QLatin1Char('.') + line;
+    }
+    return symbols;
+}
+
+void TfrmModule::AddSectionVariables(QStringList &aList, bool aInput) const
+{
+    aList << gLoadProjectText(aInput ? 4005 : 4006);
+    for (int r = FRowFirstX; r <= FRowLastX; ++r) {
+        if (!(aInput ? IsInputModuleRow(r) : IsOutputModuleRow(r)) || !IsRowActive(r))
+            continue;
+        const QString id = GetCellOrEmpty(FColNr, r).trimmed();
+        for (const QString &line : gCellLines(GetCellOrEmpty(FColOutputParam, r)))
+            if (!line.trimmed().isEmpty())
+                aList << QStringLiteral("(*%1*) %2").arg(id, InstanceOutput(r, line));
+    }
+}
+
+void TfrmModule::AddVariables(QStringList &aList) const
+{
+    if (gKVIniMgr().ShowInputModules())
+        AddSectionVariables(aList, true);
+    if (gKVIniMgr().ShowOutputModules())
+        AddSectionVariables(aList, false);
+}
+
+QStringList TfrmModule::GetInputInstanceName() const
+{
+    QStringList names;
+    for (int r = FRowFirstX; r <= FRowLastX; ++r)
+        if (IsInputModuleRow(r) && IsRowActive(r) && !GetCellOrEmpty(FColInstanceName, r).trimmed().isEmpty())
+            names << GetCellOrEmpty(FColInstanceName, r).trimmed();
+    return names;
+}
+
+QStringList TfrmModule::GetOutputInstanceName() const
+{
+    QStringList names;
+    for (int r = FRowFirstX; r <= FRowLastX; ++r)
+        if (IsOutputModuleRow(r) && IsRowActive(r) && !GetCellOrEmpty(FColInstanceName, r).trimmed().isEmpty())
+            names << GetCellOrEmpty(FColInstanceName, r).trimmed();
+    return names;
+}
