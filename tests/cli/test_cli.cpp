@@ -461,3 +461,26 @@ TEST_F(CliTest, AnEmptiedChecksumIsAFinding)
     const TRun checksum = RunCli({QStringLiteral("checksum"), file});
     EXPECT_EQ(checksum.ExitCode, 1) << checksum.Out.toStdString();
 }
+
+// A module reading a symbol the IO list does not have, and an instance name
+// used twice: both are findings on their cells, with status 1.
+TEST_F(CliTest, ModuleArchitectureFindingsNameTheirCells)
+{
+    if (!kvtest::HaveOpenpyxl())
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    SetCells(file, {QStringLiteral("B3 Module architecture|D8|B20_LV_OSSD\nUnlisted_X"),
+                    QStringLiteral("B3 Module architecture|C9|EStop_Desk")});
+    const TRun run = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"), file});
+    EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString();
+    QStringList b3;
+    for (const QString &line : run.Out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("B3 ")))
+            b3 << line;
+    EXPECT_EQ(b3, (QStringList{
+                      QStringLiteral("B3 Module architecture!D8: warning: The signal \"Unlisted_X\" of module IM2 is not "
+                                     "in the matching section of the IO list. [6604]"),
+                      QStringLiteral("B3 Module architecture!C9: warning: The instance name \"EStop_Desk\" is already "
+                                     "used by IM1 (here: IM3). [6605]")}))
+        << run.Out.toStdString();
+}
