@@ -53,16 +53,16 @@ void SyncFolder(const QString &aFolder)
 #endif
 }
 
-// Writes into aFile, opened for writing, and syncs it; the file is closed
-// and, on failure, removed.
-bool WriteAndSync(QFile &aFile, const char *aData, qint64 aSize, QString *aError)
+// Writes into aFile, opened for writing under the name aFileName, and syncs
+// it; the file is closed and, on failure, removed.
+bool WriteAndSync(QFile &aFile, const QString &aFileName, const char *aData, qint64 aSize, QString *aError)
 {
     const bool ok = aFile.write(aData, aSize) == aSize && SyncToDisk(aFile);
     if (!ok && aError)
         *aError = aFile.errorString();
     aFile.close();
     if (!ok)
-        aFile.remove();
+        QFile::remove(aFileName);
     return ok;
 }
 
@@ -90,7 +90,8 @@ void RemoveUnfinishedWrites(const QFileInfo &aFile)
 
 enum class TCreated { Yes, Exists, Failed };
 
-// Creates aFileName as a new, empty file open for writing in aFile: the call
+// Creates aFileName as a new, empty file open for writing in aFile (which
+// then knows no name: the caller keeps it): the call
 // fails when anything (a file, a link, even a dangling one) has that name.
 // With the regular file aPermissionsOf present, the new file gets its group
 // (where permitted) and its permissions; until then only the owner may
@@ -138,7 +139,6 @@ TCreated CreateNewFile(const QString &aFileName, const QString &aPermissionsOf, 
             return TCreated::Failed;
         }
     }
-    aFile.setFileName(aFileName);
     if (!aFile.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         aError = aFile.errorString();
         ::close(fd);
@@ -178,7 +178,7 @@ bool gWriteFileSynced(const QString &aFileName, const char *aData, qint64 aSize,
             *aError = reason;
         return false;
     }
-    return WriteAndSync(file, aData, aSize, aError);
+    return WriteAndSync(file, aFileName, aData, aSize, aError);
 }
 
 bool gRenameReplacing(const QString &aFrom, const QString &aTo, QString *aError)
@@ -212,20 +212,19 @@ bool gWriteFileReplacing(const QString &aFileName, const QByteArray &aBytes, QSt
     // A name of its own for each write: a second program writing the same
     // file at the same time never writes into this one.
     QFile file;
-    QString reason;
+    QString name, reason;
     TCreated created = TCreated::Exists;
     for (int attempt = 0; attempt < 16 && created == TCreated::Exists; ++attempt) {
-        const QString name = target.filePath() + cUnfinishedMark +
-                             QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), cUnfinishedDigits, 16,
-                                                      QLatin1Char('0'));
+        name = target.filePath() + cUnfinishedMark +
+               QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), cUnfinishedDigits, 16, QLatin1Char('0'));
         created = CreateNewFile(name, target.filePath(), file, reason);
     }
     if (created != TCreated::Yes)
         return fail(reason);
-    if (!WriteAndSync(file, aBytes.constData(), aBytes.size(), aError))
+    if (!WriteAndSync(file, name, aBytes.constData(), aBytes.size(), aError))
         return false;
-    if (!gRenameReplacing(file.fileName(), target.filePath(), aError)) {
-        file.remove();
+    if (!gRenameReplacing(name, target.filePath(), aError)) {
+        QFile::remove(name);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "src/cli/KVProjectCheck.h"
 #include "src/project/KVProject.h"
 #include "src/project/KVProjectFile.h"
+#include "src/settings/KVMessages.h"
 #include "src/tables/KVTableWindows.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVProjectFolder.h"
@@ -17,6 +18,8 @@ TEST(CliClose, ALockFileLeftBehindByARenewalIsReported)
 {
     TInstalledProgram program;
     gRegisterTableWindows();
+    // The project texts (sheet names, column titles), as the checker loads them.
+    ASSERT_TRUE(gLoadProjectTextLibrary());
     QTemporaryDir dir;
     const QString file = kvtest::CopyShippedProject(64, dir.path(), QStringLiteral("Press.xlsx"));
     const QString lock = gProjectFileNames(file).LockFile;
@@ -31,11 +34,7 @@ TEST(CliClose, ALockFileLeftBehindByARenewalIsReported)
     EXPECT_TRUE(result.Opened) << result.FailureReason.toStdString();
     EXPECT_TRUE(result.CloseFailure.contains(QDir::toNativeSeparators(lock))) << result.CloseFailure.toStdString();
     EXPECT_TRUE(QFileInfo::exists(lock));
-    QFile::remove(lock);
-
-    // Without such a hold nothing is reported and nothing stays.
-    const TKVChecksumResult clean = gUpdateProjectChecksum(file);
-    EXPECT_TRUE(clean.Opened) << clean.FailureReason.toStdString();
-    EXPECT_TRUE(clean.CloseFailure.isEmpty()) << clean.CloseFailure.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_FALSE(result.Computed.isEmpty()) << "the renewal itself was made";
+    // Without such a hold nothing stays and nothing is reported: the runs
+    // of the program (one project per process) in CliTest show it.
 }

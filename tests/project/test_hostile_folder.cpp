@@ -6,6 +6,7 @@
 
 #include "src/common/KVFileReplace.h"
 #include "src/engineering/ModuleLibraryFile.h"
+#include "src/project/KVProject.h"
 #include "src/project/KVProjectFile.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
@@ -159,9 +160,9 @@ TEST_F(HostileFolder, SettingsAndLibraryLinksOutOfTheFolderAreRefused)
         LogInAsProjectLeader();
         const QString iniRefused = gLoadMessage(7470, 30000, {QDir::toNativeSeparators(Path(QStringLiteral("KALVORA.ini"))),
                                                              QDir::toNativeSeparators(ini.File),
-                                                             gProject().State().ProjectFolder});
+                                                             QDir::toNativeSeparators(FDir.path())});
         ASSERT_GE(dialogs.Shown().size(), 2);
-        EXPECT_EQ(dialogs.Shown().at(0).Text, iniRefused);
+        EXPECT_EQ(dialogs.Shown().at(0).Text.toStdString(), iniRefused.toStdString());
         EXPECT_TRUE(dialogs.Shown().at(1).Text.contains(QDir::toNativeSeparators(Path(QStringLiteral("KALVORA_FB.ini")))))
             << dialogs.Shown().at(1).Text.toStdString();
         EXPECT_TRUE(gKVIniMgr().IsReadingError());
