@@ -139,19 +139,19 @@ void TNetCheckTestServer::incomingConnection(qintptr aHandle)
             return;
         FRequests << QString::fromLatin1(firstLine.left(firstLine.lastIndexOf(' ')));
         const QByteArray reason = !FReason.isEmpty() ? FReason
-                                  : FStatus == 200   ? "OK"
-                                  : FStatus == 404   ? "Not Found"
-                                                     : "Error";
-        const QByteArray head = "HTTP/1.1 " + QByteArray::number(FStatus) + ' ' + reason +
+                                  : FStatus == 200   ? QByteArray("OK")
+                                  : FStatus == 404   ? QByteArray("Not Found")
+                                                     : QByteArray("Error");
+        const QByteArray answerHead = "HTTP/1.1 " + QByteArray::number(FStatus) + ' ' + reason +
                                 "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
                                 QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n";
         if (FTrickleMs <= 0) {
-            socket->write(head + FBody);
+            socket->write(answerHead + FBody);
             socket->disconnectFromHost();
             return;
         }
         // A byte now and then: each one is progress to the client.
-        socket->write(head);
+        socket->write(answerHead);
         auto *timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(0);
         connect(timer, &QTimer::timeout, socket, [this, socket, sent, timer] {

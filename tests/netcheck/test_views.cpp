@@ -320,6 +320,8 @@ TEST_F(Views, ALongErrorListOpensInLinearTime)
     const int small = TWebJsonRequest::cMaxRecords / 8;
     const double shortList = median(small);
     const double longList = median(TWebJsonRequest::cMaxRecords);
+    RecordProperty("short_list_ms", QString::number(shortList / 1e6, 'f', 1).toStdString());
+    RecordProperty("long_list_ms", QString::number(longList / 1e6, 'f', 1).toStdString());
     // Linear: about 8; the square would be 64.
     EXPECT_LT(longList / shortList, 24.0) << shortList / 1e6 << " ms vs " << longList / 1e6 << " ms";
 }
