@@ -3,6 +3,7 @@
 #include "netcheck/src/FormQRMErrorList.h"
 #include "netcheck/src/FormQRMUpdateInfo.h"
 #include "netcheck/src/WebJsonRequest.h"
+#include "src/common/KVNetCheckSocket.h"
 #include "src/settings/KVDialogs.h"
 
 #include <QApplication>
@@ -113,9 +114,13 @@ bool TFMain::ShowView(TFQRMViewAbs *aView, TFQRMViewAbs *aOther)
 void TFMain::ListenForCloseRequests(const QString &aTitle)
 {
     FCloseServer->close();
-    const QString &name = aTitle;
+    if (aTitle.isEmpty())
+        return;
+    const QString name = gNetCheckCloseSocket(aTitle);
     if (name.isEmpty())
         return;
+    // Only the user himself may connect.
+    FCloseServer->setSocketOptions(QLocalServer::UserAccessOption);
     if (!FCloseServer->listen(name)) {
         // A socket left behind by a helper that did not end cleanly.
         QLocalServer::removeServer(name);

@@ -4,11 +4,14 @@
 #include "src/Configurator/KVRegistry.h"
 
 #include <QCheckBox>
+#include <QMultiHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,6 +108,7 @@ void TFQRMErrorList::SetRegistryNames(const QString &aRegDir, const QString &aRe
 void TFQRMErrorList::SetURLString(const QString &aUrl)
 {
     FFilterList.clear();
+    FHiddenIds.clear();
     FURLString = aUrl;
     LoadHiddenErrors();
     RebuildList();
@@ -164,14 +168,7 @@ void TFQRMErrorList::ProcessNetCheckEvaluation()
 
 // --- The hidden list -------------------------------------------------------
 
-bool TFQRMErrorList::IsHidden(const TWebQRMError &aError) const
-{
-    const QString id = aError.ItemIDString();
-    for (const THidden &h : FFilterList)
-        if (h.Id == id)
-            return true;
-    return false;
-}
+bool TFQRMErrorList::IsHidden(const TWebQRMError &aError) const { return FHiddenIds.contains(aError.ItemIDString()); }
 
 QStringList TFQRMErrorList::HiddenList() const
 {
@@ -187,14 +184,15 @@ void TFQRMErrorList::HideError(const TWebQRMError &aError)
     if (aError.ErrorType == TAppErrorType::critical || IsHidden(aError))
         return;
     FFilterList.append({aError.ItemIDString(), aError});
+    FHiddenIds.insert(aError.ItemIDString());
 }
 
 void TFQRMErrorList::UnhideError(const TWebQRMError &aError)
 {
     const QString id = aError.ItemIDString();
-    for (int i = FFilterList.size() - 1; i >= 0; --i)
-        if (FFilterList.at(i).Id == id)
-            FFilterList.removeAt(i);
+    if (!FHiddenIds.remove(id))
+        return;
+    FFilterList.removeIf([&id](const THidden &aHidden) { return aHidden.Id == id; });
 }
 
 void TFQRMErrorList::LoadHiddenErrors()
@@ -206,8 +204,11 @@ void TFQRMErrorList::LoadHiddenErrors()
     // Copies: the request's records are replaced by every later request.
     const TWebQRMErrors &published = gWebJsonRequest().WebQRMErrors();
     QList<TWebQRMError> errors;
-    for (int i = 0; i < published.Count(); ++i)
+    QMultiHash<QString, qsizetype> byNumber; // the positions of each number, for a look-up per stored item
+    for (int i = 0; i < published.Count(); ++i) {
+        byNumber.insert(published.Items(i)->ErrorNo, errors.size());
         errors.append(*published.Items(i));
+    }
     for (const QString &item : gSplitDelimited(stored, QLatin1Char('|'))) {
         const QStringList parts = item.split(QLatin1Char('#'));
         QString number;
@@ -219,9 +220,10 @@ void TFQRMErrorList::LoadHiddenErrors()
             number = parts.at(0);
             hadWorkaround = *flag;
         }
-        for (const TWebQRMError &error : errors) {
-            if (error.ErrorNo != number)
-                continue;
+        QList<qsizetype> matching = byNumber.values(number);
+        std::sort(matching.begin(), matching.end()); // in published order
+        for (const qsizetype at : std::as_const(matching)) {
+            const TWebQRMError &error = errors.at(at);
             if (!error.WorkaroundAvailable() || hadWorkaround) {
                 HideError(error);
             } else if (FShowWorkaroundEntryIfNewIsFound) {
@@ -256,8 +258,16 @@ void TFQRMErrorList::RebuildList()
     FRows.clear();
     UpdateWebJsonRequest();
     const TWebQRMErrors &published = gWebJsonRequest().WebQRMErrors();
+    // Hidden errors never become rows, and the rows go in as one batch with
+    // their detail rows spanned afterwards: added or removed one by one,
+    // every row would move all the rows and spans before it.
+    const bool showAll = FShowAll->isChecked();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(published.Count());
     for (int i = 0; i < published.Count(); ++i) {
         const TWebQRMError error = *published.Items(i);
+        if (!showAll && IsHidden(error))
+            continue;
         const QString description = FLanguageUsed == appDE ? error.DescriptionDE() : error.DescriptionEN();
         QString workaround = (FLanguageUsed == appDE ? error.WorkaroundDE() : error.WorkaroundEN()).trimmed();
         if (workaround.isEmpty())
@@ -289,12 +299,13 @@ void TFQRMErrorList::RebuildList()
         detail->setFlags(Qt::ItemIsEnabled);
         detail->setSizeHint(colHide, QSize(-1, cDetailHeight));
         detail->setToolTip(colHide, workaround);
-        FList->addTopLevelItem(item);
-        detail->setFirstColumnSpanned(true);
+        items.append(item);
         FRows.append(error);
     }
+    FList->addTopLevelItems(items);
+    for (QTreeWidgetItem *item : std::as_const(items))
+        item->child(0)->setFirstColumnSpanned(true);
     FRebuilding = false;
-    ApplyFilter();
     ApplyWorkaroundView();
 }
 
@@ -313,9 +324,12 @@ void TFQRMErrorList::ApplyFilter()
 
 void TFQRMErrorList::ApplyWorkaroundView()
 {
-    const bool show = FShowWorkaround->isChecked();
-    for (int i = 0; i < FList->topLevelItemCount(); ++i)
-        FList->topLevelItem(i)->setExpanded(show);
+    // In one pass: expanded one by one, every row would lay out the rows
+    // after it again.
+    if (FShowWorkaround->isChecked())
+        FList->expandAll();
+    else
+        FList->collapseAll();
 }
 
 const TWebQRMError *TFQRMErrorList::ErrorOfRow(const QTreeWidgetItem *aItem) const

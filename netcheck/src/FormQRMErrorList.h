@@ -3,6 +3,8 @@
 #include "netcheck/src/WebJsonRequest.h"
 #include "netcheck/src/WebQRMFunc.h"
 
+#include <QSet>
+
 class QCheckBox;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -81,6 +83,7 @@ private:
     TErrorListColors FColors;
     bool FShowWorkaroundEntryIfNewIsFound = true;
     QList<THidden> FFilterList;
+    QSet<QString> FHiddenIds; // the Ids of FFilterList, for the look-up of every row
     QList<TWebQRMError> FRows; // the error of each top-level row
     bool FRebuilding = false;
     QString FShowAllCaptionHtml;

@@ -15,6 +15,8 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -148,7 +150,8 @@ void FillList(TList &aList, const QString &aJson)
 {
     aList.Clear();
     const QStringList members = MemberTexts(aJson);
-    for (int k = 0; k < members.size(); ++k) {
+    const int count = std::min<int>(int(members.size()), TWebJsonRequest::cMaxRecords);
+    for (int k = 0; k < count; ++k) {
         try {
             aList.Add(std::make_unique<std::remove_pointer_t<decltype(aList.Items(0))>>(members.at(k), k));
         } catch (const std::exception &) {
@@ -436,6 +439,18 @@ bool TWebJsonRequest::Fetch(const QString &aUrl, QString &aBody, QString &aFailu
             reply->abort();
         }
     });
+    // The transfer timeout starts again with every byte: a server that
+    // sends one now and then would hold the helper for ever without this.
+    bool deadlinePassed = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        if (!reply->isFinished()) {
+            deadlinePassed = true;
+            reply->abort();
+        }
+    });
+    deadline.start(FDeadlineMs);
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
     QObject::connect(&connectTimer, &QTimer::timeout, &loop, [&] {
@@ -457,13 +472,21 @@ bool TWebJsonRequest::Fetch(const QString &aUrl, QString &aBody, QString &aFailu
         aFailure = QStringLiteral("Connection error: connection timed out");
         return false;
     }
+    if (deadlinePassed) {
+        aFailure = QStringLiteral("Connection error: no complete answer within %1 s").arg(FDeadlineMs / 1000.0);
+        return false;
+    }
     if (status.isValid() && status.toInt() != 200) {
+        // The reason phrase is the server's text; the failure goes into
+        // message boxes that show markup, where it must stay text.
         aFailure = QStringLiteral("HTTP error code: ") + status.toString() + QLatin1Char(' ') +
-                   reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+                   reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(200).toHtmlEscaped();
         return false;
     }
     if (reply->error() != QNetworkReply::NoError || !status.isValid()) {
-        aFailure = QStringLiteral("Connection error: ") + reply->errorString();
+        // Qt's text quotes what the server said (a reason phrase, names in
+        // its certificate).
+        aFailure = QStringLiteral("Connection error: ") + reply->errorString().toHtmlEscaped();
         return false;
     }
     aBody = QString::fromUtf8(reply->readAll());

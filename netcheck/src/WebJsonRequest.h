@@ -166,11 +166,19 @@ public:
     static constexpr qint64 cMaxAnswerBytes = 4 * 1024 * 1024;
     static constexpr int cConnectTimeoutMs = 5000;
     static constexpr int cResponseTimeoutMs = 7000;
+    // The whole request, however the server paces its bytes, ends by then.
+    static constexpr int cRequestDeadlineMs = cConnectTimeoutMs + cResponseTimeoutMs;
+    // Records read of each list; the rest of a longer answer is left out.
+    // A version's known errors are a few dozen.
+    static constexpr int cMaxRecords = 2000;
 
     // --- Seam for tests only; the program itself never calls it ----------
     // Also trusts aExtraCa and sends through aProxy, so that a test reaches
     // a local server with a certificate of its own.
     void SetTestTransport(const QList<QSslCertificate> &aExtraCa, const QNetworkProxy &aProxy);
+    // A shorter deadline for the whole request, so that a test of a slow
+    // server need not wait the real one out.
+    void SetTestDeadline(int aMs) { FDeadlineMs = aMs; }
 
 private:
     void Report(const QString &aText);
@@ -189,6 +197,7 @@ private:
     QPointer<QObject> FListenerOwner;
     TConnectionFailedListener FOnShowMessageConnectionFailed;
     QList<QSslCertificate> FTestExtraCa;
+    int FDeadlineMs = cRequestDeadlineMs;
 };
 
 // The run's request object, created on first use.

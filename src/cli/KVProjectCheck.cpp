@@ -21,6 +21,7 @@
 #include "src/table/KVTableDefinitions.h"
 #include "src/users/FPersons.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -113,6 +114,20 @@ public:
     }
     ~THeadlessProject() override
     {
+        // Runs that never call Close (the readers create no marker files)
+        // end here; whatever stays behind is still said, not dropped.
+        if (const QString left = Close(); !left.isEmpty())
+            qCritical().noquote() << left;
+    }
+
+    // Closes and forgets the project; why, when the lock or owner file this
+    // run created could not be deleted ("" otherwise). A second call does
+    // nothing.
+    QString Close()
+    {
+        if (FClosed)
+            return QString();
+        FClosed = true;
         TKVProject &project = gProject();
         try {
             project.History().Stop();
@@ -121,8 +136,10 @@ public:
             project.SetPages({});
             FHost.reset();
             project.Discard();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            return OneLine(QString::fromUtf8(e.what()));
         }
+        return QString();
     }
     THeadlessProject(const THeadlessProject &) = delete;
     THeadlessProject &operator=(const THeadlessProject &) = delete;
@@ -183,6 +200,7 @@ public:
 private:
     TRecordingDialogs FDialogs;
     std::unique_ptr<QWidget> FHost;
+    bool FClosed = false;
 };
 
 // Whether any numbered row holds more than its number and the marks every
@@ -361,6 +379,10 @@ TKVChecksumResult gUpdateProjectChecksum(const QString &aFile)
             result.SaveWarnings << findings.at(i).Text;
     result.Opened = true;
     result.Computed = TKVProjectSheetFields(gProject().ProjectTable()).Checksum();
+    // This run created the lock and owner files: one left behind would lock
+    // the project for everyone else, so the caller must hear of it.
+    if (const QString left = project.Close(); !left.isEmpty())
+        result.CloseFailure = OneLine(gLoadMessage(7919, 30000, {left}));
     return result;
 }
 

@@ -41,6 +41,7 @@ struct TKVChecksumResult {
     QString Stored;   // as kept in the project sheet ("" when none)
     QString Computed; // over the tables as they are
     QStringList SaveWarnings; // what a renewal's save warned of (no backup made), one line each
+    QString CloseFailure;     // a renewal's lock or owner file that could not be deleted afterwards, on one line
     bool Matches() const { return !Stored.trimmed().isEmpty() && Stored.trimmed().toUpper() == Computed; }
 };
 
@@ -51,7 +52,8 @@ TKVChecksumResult gReadProjectChecksum(const QString &aFile);
 // reason) when the project is open elsewhere: its lock or owner file
 // exists, or it is read-only. Stored holds the old, Computed the new value;
 // SaveWarnings what the save warned of although it wrote the file (the
-// backup that could not be made).
+// backup that could not be made); CloseFailure which of the marker files
+// this renewal created stayed behind.
 TKVChecksumResult gUpdateProjectChecksum(const QString &aFile);
 
 // The findings as lines ("<reference>: <severity>: <text>") and as one JSON

@@ -5,7 +5,8 @@
 //
 // Exit status: 0 nothing found (checksums match, checksum renewed), 1
 // findings (checksums differ, or the checksum was renewed but the save
-// warned, e.g. that it made no backup), 2 the file cannot be opened or the
+// warned, e.g. that it made no backup, or the lock and owner files of the
+// renewal stayed behind), 2 the file cannot be opened or the
 // command was refused, 3 wrong command line.
 #include "src/cli/KVHeapPages.h"
 #include "src/cli/KVProjectCheck.h"
@@ -79,7 +80,9 @@ int RunChecksum(const QString &aFile, bool aUpdate)
         // words say what is missing.
         for (const QString &warning : result.SaveWarnings)
             PrintLine(stderr, warning);
-        if (!result.SaveWarnings.isEmpty())
+        if (!result.CloseFailure.isEmpty())
+            PrintLine(stderr, result.CloseFailure);
+        if (!result.SaveWarnings.isEmpty() || !result.CloseFailure.isEmpty())
             return cExitFindings;
         PrintLine(stdout, gLoadMessage(7913, 30000, {QFileInfo(aFile).absoluteFilePath()}));
         return cExitClean;

@@ -3,6 +3,7 @@
 #include "qelcomponents/src/QELGlobalFont.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/Configurator/KVRegistry.h"
+#include "src/common/KVGlobalFunc.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -31,7 +32,9 @@ bool OptionSaveAndRestore()
 {
     try {
         return gCfgMgr().SaveAndRestoreFormProperty;
-    } catch (...) {
+    } catch (const EKVError &) {
+        // A window that outlives the options (freed at program end) keeps
+        // its placement as it is: nothing is left to store it in.
         return false;
     }
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +14,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -40,7 +43,7 @@ bool SyncToDisk(QFile &aFile)
 void SyncFolder(const QString &aFolder)
 {
 #ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(aFolder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(QFile::encodeName(aFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -50,16 +53,16 @@ void SyncFolder(const QString &aFolder)
 #endif
 }
 
-// Writes into aFile, opened for writing, and syncs it; the file is closed
-// and, on failure, removed.
-bool WriteAndSync(QFile &aFile, const char *aData, qint64 aSize, QString *aError)
+// Writes into aFile, opened for writing under the name aFileName, and syncs
+// it; the file is closed and, on failure, removed.
+bool WriteAndSync(QFile &aFile, const QString &aFileName, const char *aData, qint64 aSize, QString *aError)
 {
     const bool ok = aFile.write(aData, aSize) == aSize && SyncToDisk(aFile);
     if (!ok && aError)
         *aError = aFile.errorString();
     aFile.close();
     if (!ok)
-        aFile.remove();
+        QFile::remove(aFileName);
     return ok;
 }
 
@@ -85,28 +88,97 @@ void RemoveUnfinishedWrites(const QFileInfo &aFile)
             QFile::remove(folder.filePath(name));
 }
 
-// The file a write of aFileName replaces: the end of a chain of links.
-QFileInfo FileReplaced(const QString &aFileName)
+enum class TCreated { Yes, Exists, Failed };
+
+// Creates aFileName as a new, empty file open for writing in aFile (which
+// then knows no name: the caller keeps it): the call
+// fails when anything (a file, a link, even a dangling one) has that name.
+// With the regular file aPermissionsOf present, the new file gets its group
+// (where permitted) and its permissions; until then only the owner may
+// read it.
+TCreated CreateNewFile(const QString &aFileName, const QString &aPermissionsOf, QFile &aFile, QString &aError)
 {
-    QFileInfo file(aFileName);
-    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
-        file.setFile(file.symLinkTarget());
-    return file;
+#ifdef Q_OS_WIN
+    aFile.setFileName(aFileName);
+    const QFileInfo model(aPermissionsOf);
+    const bool keep = !aPermissionsOf.isEmpty() && model.isFile() && !model.isSymLink();
+    const bool opened = keep ? aFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                             : aFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    if (!opened) {
+        aError = aFile.errorString();
+        return aFile.exists() ? TCreated::Exists : TCreated::Failed;
+    }
+    if (keep)
+        aFile.setPermissions(model.permissions());
+    return TCreated::Yes;
+#else
+    struct stat model {};
+    const bool keep = !aPermissionsOf.isEmpty() &&
+                      ::lstat(QFile::encodeName(aPermissionsOf).constData(), &model) == 0 && S_ISREG(model.st_mode);
+    // O_EXCL with O_CREAT fails on any existing name, a link included: the
+    // file written is always the one created here.
+    const int fd = ::open(QFile::encodeName(aFileName).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, keep ? 0600 : 0666);
+    if (fd < 0) {
+        const int error = errno;
+        aError = QString::fromLocal8Bit(std::strerror(error));
+        return error == EEXIST ? TCreated::Exists : TCreated::Failed;
+    }
+    if (keep) {
+        // The group first: changing it may clear permission bits. Another
+        // group than one's own is not always permitted; the permissions
+        // still follow. Set-user and set-group bits of someone else's file
+        // are never taken over.
+        if (model.st_gid != ::getegid())
+            (void)::fchown(fd, uid_t(-1), model.st_gid);
+        if (::fchmod(fd, model.st_mode & 0777) != 0) {
+            aError = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            ::unlink(QFile::encodeName(aFileName).constData());
+            return TCreated::Failed;
+        }
+    }
+    if (!aFile.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        aError = aFile.errorString();
+        ::close(fd);
+        ::unlink(QFile::encodeName(aFileName).constData());
+        return TCreated::Failed;
+    }
+    return TCreated::Yes;
+#endif
+}
+
+// Whether aFileName names a folder (a link to one is no folder here).
+bool IsFolder(const QString &aFileName)
+{
+    const QFileInfo info(aFileName);
+    return info.isDir() && !info.isSymLink();
 }
 
 } // namespace
 
-bool gWriteFileSynced(const QString &aFileName, const char *aData, qint64 aSize, QString *aError)
+bool gWriteFileSynced(const QString &aFileName, const char *aData, qint64 aSize, QString *aError,
+                      const QString &aPermissionsOf)
 {
-    // Unbuffered, so that a short write (full disk, file size limit) shows
-    // in write() itself.
-    QFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    QString reason;
+    if (IsFolder(aFileName)) {
         if (aError)
-            *aError = file.errorString();
+            *aError = QStringLiteral("\"%1\" is a folder").arg(QDir::toNativeSeparators(aFileName));
         return false;
     }
-    return WriteAndSync(file, aData, aSize, aError);
+    // Whatever has the name goes, a link as a link: its target stays as it
+    // is. Should something take the name again before the file is created,
+    // the creation fails instead of writing into it.
+    std::error_code ignored;
+    std::filesystem::remove(FsPath(aFileName), ignored);
+    QFile file;
+    if (CreateNewFile(aFileName, aPermissionsOf, file, reason) != TCreated::Yes) {
+        if (aError)
+            *aError = reason;
+        return false;
+    }
+    return WriteAndSync(file, aFileName, aData, aSize, aError);
 }
 
 bool gRenameReplacing(const QString &aFrom, const QString &aTo, QString *aError)
@@ -129,38 +201,30 @@ bool gWriteFileReplacing(const QString &aFileName, const QByteArray &aBytes, QSt
             *aError = aReason;
         return false;
     };
-    const QFileInfo target = FileReplaced(aFileName);
-    if (target.isDir())
+    const QFileInfo target(QFileInfo(aFileName).absoluteFilePath());
+    if (IsFolder(target.filePath()))
         return fail(QStringLiteral("\"%1\" is a folder").arg(QDir::toNativeSeparators(target.filePath())));
     // A write-protected file stays as its owner protected it.
-    if (target.exists() && !target.isWritable())
+    if (!target.isSymLink() && target.exists() && !target.isWritable())
         return fail(QStringLiteral("Existing file %1 is not writable").arg(QDir::toNativeSeparators(target.filePath())));
     RemoveUnfinishedWrites(target);
 
     // A name of its own for each write: a second program writing the same
     // file at the same time never writes into this one.
     QFile file;
-    for (int attempt = 0; attempt < 16 && !file.isOpen(); ++attempt) {
-        file.setFileName(target.absoluteFilePath() + cUnfinishedMark +
-                         QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), cUnfinishedDigits, 16,
-                                                  QLatin1Char('0')));
-        // Until it has the old file's permissions, nobody else may read it.
-        const bool opened =
-            target.exists()
-                ? file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                : file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
-        if (!opened && !file.exists())
-            return fail(file.errorString());
+    QString name, reason;
+    TCreated created = TCreated::Exists;
+    for (int attempt = 0; attempt < 16 && created == TCreated::Exists; ++attempt) {
+        name = target.filePath() + cUnfinishedMark +
+               QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), cUnfinishedDigits, 16, QLatin1Char('0'));
+        created = CreateNewFile(name, target.filePath(), file, reason);
     }
-    if (!file.isOpen())
-        return fail(file.errorString());
-    if (target.exists())
-        file.setPermissions(target.permissions());
-    if (!WriteAndSync(file, aBytes.constData(), aBytes.size(), aError))
+    if (created != TCreated::Yes)
+        return fail(reason);
+    if (!WriteAndSync(file, name, aBytes.constData(), aBytes.size(), aError))
         return false;
-    if (!gRenameReplacing(file.fileName(), target.absoluteFilePath(), aError)) {
-        file.remove();
+    if (!gRenameReplacing(name, target.filePath(), aError)) {
+        QFile::remove(name);
         return false;
     }
     return true;

@@ -5,8 +5,11 @@
 #include "platform/grid/TKVGridStore.h"
 #include "platform/workbook/KVGridExcelIO.h"
 #include "platform/workbook/KVXlsFile.h"
+#include "src/common/KVFileReplace.h"
+#include "src/common/KVGlobalFunc.h"
 #include "src/settings/KVMessages.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -59,5 +62,9 @@ void TfrmIOList::SaveIOListToFile(const QString &aFileName) const
     TXlsFile book(gLoadMessage(5211, 30000).toStdString());
     TAdvGridExcelExport exporter(visible, book);
     exporter.ExportToActiveSheet();
-    book.Save(aFileName.toStdString());
+    // The file the user chose stays whole until the new one is complete
+    // beside it; a link of that name is replaced, never written through.
+    QString reason;
+    if (!gWriteFileReplacing(aFileName, QByteArray::fromStdString(book.SaveToBytes()), &reason))
+        throw EKVError(gLoadMessage(7473, 30000, {QDir::toNativeSeparators(aFileName), reason}));
 }

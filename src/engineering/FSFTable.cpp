@@ -140,11 +140,7 @@ void TfrmSFTable::BuildToolPanel()
 
 bool TfrmSFTable::Option(bool TKVConfigMgr::*aField)
 {
-    try {
-        return gCfgMgr().*aField;
-    } catch (...) {
-        return true;
-    }
+    return gCfgMgr().*aField;
 }
 
 // ----- Engine ----------------------------------------------------------------------

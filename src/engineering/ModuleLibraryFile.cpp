@@ -3,6 +3,7 @@
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVFileReplace.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/common/KVProjectFolderFiles.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 
@@ -71,17 +72,11 @@ TModuleLibraryText gDecodeModuleLibrary(const QByteArray &aBytes)
 
 TModuleLibraryText gReadModuleLibraryFile(const QString &aFileName)
 {
-    QFile file(aFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EKVError(FileError(aFileName, cMsgLibraryNotRead, file.errorString()));
-    if (file.size() > cModuleLibraryMaxBytes)
-        throw EKVError(FileError(aFileName, cMsgLibraryNotRead,
-                                 QStringLiteral("> %1 MiB").arg(cModuleLibraryMaxBytes / (1024 * 1024))));
-    // Asking for the limit would allocate it for every small file; a file
-    // that grew past the limit since the check still shows by its size.
-    const QByteArray bytes = file.read(file.isSequential() ? cModuleLibraryMaxBytes + 1 : qMin(file.size(), cModuleLibraryMaxBytes) + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw EKVError(FileError(aFileName, cMsgLibraryNotRead, file.errorString()));
+    const QString file = gProjectFolderFileOrRaise(aFileName, QFileInfo(aFileName).absolutePath());
+    QByteArray bytes;
+    QString reason;
+    if (!gReadRegularFile(file, cModuleLibraryMaxBytes, bytes, reason))
+        throw EKVError(FileError(aFileName, cMsgLibraryNotRead, reason));
     return gDecodeModuleLibrary(bytes);
 }
 
@@ -98,8 +93,9 @@ void gWriteModuleLibraryFile(const QString &aFileName, const QStringList &aLines
         bytes += lineBreak.toLatin1();
     }
     // The old library stays untouched until the new one is complete.
+    const QString file = gProjectFolderFileOrRaise(aFileName, QFileInfo(aFileName).absolutePath());
     QString reason;
-    if (!gWriteFileReplacing(aFileName, bytes, &reason))
+    if (!gWriteFileReplacing(file, bytes, &reason))
         throw EKVError(FileError(aFileName, cMsgLibraryNotWritten, reason));
 }
 
@@ -121,7 +117,10 @@ QString gNormalizeModuleLine(const QString &aLine)
 QStringList gReadFBIniFile(const QString &aProjectFolder, bool aWarnWhenMissing)
 {
     const QString fileName = gModuleLibraryFileName(aProjectFolder);
-    if (!QFileInfo(fileName).isFile()) {
+    // Anything under the name counts as there (a link, a pipe): whether it
+    // may be read, the reader decides and says.
+    const QFileInfo found(fileName);
+    if (!found.exists() && !found.isSymLink()) {
         if (aWarnWhenMissing) {
             const int message = gCfgMgr().EnableModulManager ? 68 : 61;
             gShowWarning(gLoadMessage(message, 30000,

@@ -33,7 +33,8 @@ struct TModuleLibraryText {
 TModuleLibraryText gDecodeModuleLibrary(const QByteArray &aBytes);
 
 // Reads a library file; throws EKVError (catalog text 70010) when the file
-// cannot be read or is too large.
+// cannot be read or is too large, EKVFileRefused when it is no regular file
+// of its folder (gProjectFolderFile).
 TModuleLibraryText gReadModuleLibraryFile(const QString &aFileName);
 
 // Writes the lines as UTF-8 into a new file beside aFileName and replaces

@@ -52,7 +52,7 @@ void BackupCurrentFile(const TKVProjectFileNames &aNames)
         QFile current(aNames.ProjectFile);
         const QByteArray bytes = current.open(QIODevice::ReadOnly) ? current.readAll() : QByteArray();
         if (current.error() != QFileDevice::NoError || bytes.size() != current.size() ||
-            !gWriteFileSynced(aNames.NewBackupFile, bytes.constData(), bytes.size())) {
+            !gWriteFileSynced(aNames.NewBackupFile, bytes.constData(), bytes.size(), nullptr, aNames.ProjectFile)) {
             gShowWarning(gLoadMessage(51, 30000, {QDir::toNativeSeparators(aNames.ProjectFile),
                                                   QDir::toNativeSeparators(aNames.BackupFile)}));
             return;
@@ -160,7 +160,9 @@ void gReadProjectSettings(bool aMayWrite)
     // A missing file reads as the defaults: nothing of the project opened
     // before may carry over into this one.
     ini.ReadKVIniFile();
-    if (exists || !aMayWrite)
+    // A file missing that still could not be read is one refused (a link
+    // out of the folder): it is not created through the link either.
+    if (exists || !aMayWrite || ini.IsReadingError())
         return;
     if (gCfgMgr().AutoCreateKVIniFile)
         ini.WriteKVIniFile();
@@ -274,7 +276,8 @@ bool gIsAnyGridChanged()
 
 bool gReplaceProjectFile(const TKVProjectFileNames &aNames, const std::string &aBytes)
 {
-    if (!gWriteFileSynced(aNames.SavingFile, aBytes.data(), qint64(aBytes.size())))
+    // The new version is readable by exactly those who could read the old.
+    if (!gWriteFileSynced(aNames.SavingFile, aBytes.data(), qint64(aBytes.size()), nullptr, aNames.ProjectFile))
         return false;
     BackupCurrentFile(aNames);
     if (!gRenameReplacing(aNames.SavingFile, aNames.ProjectFile)) {

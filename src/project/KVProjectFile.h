@@ -119,6 +119,8 @@ bool gSaveAllTablesToXLSFile(bool aSetFileName);
 // version is synced under the saving name, a second name for the old P is
 // made under the new-backup name and renamed over the backup file, and then
 // the new version is renamed over P (warning 51 when no backup could be
-// made, 50 when it could not replace the old backup; saving goes on).
+// made, 50 when it could not replace the old backup; saving goes on). The
+// new version gets P's permissions and group; a link planted under any of
+// these names is replaced, never written through.
 // Returns false when the new file could not be written or moved.
 bool gReplaceProjectFile(const TKVProjectFileNames &aNames, const std::string &aBytes);

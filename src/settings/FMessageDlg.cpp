@@ -119,7 +119,7 @@ QFont OverriddenFont(const QString &aFamily, int aSize)
     try {
         const TKVConfigMgr &cfg = gCfgMgr();
         return gApplyFontOverride(f, cfg.DefaultFont, cfg.DefaultFontSize, cfg.DefaultFontOffset);
-    } catch (...) {
+    } catch (const EKVError &) {
         return f; // options gone at shutdown: the dialog's own fonts
     }
 }
@@ -166,7 +166,11 @@ QString gDialogIconName(TMsgDlgType aType)
 
 QString gMessageTextToHtml(const QString &aText)
 {
-    static const QString cKeptTags[] = {QStringLiteral("<B>"), QStringLiteral("</B>"), QStringLiteral("<BR>")};
+    // Besides the three tags, the escapes of text that came from outside
+    // (QString::toHtmlEscaped) show as the characters they stand for.
+    static const QString cKeptTags[] = {QStringLiteral("<B>"),    QStringLiteral("</B>"),  QStringLiteral("<BR>"),
+                                        QStringLiteral("&lt;"),   QStringLiteral("&gt;"),  QStringLiteral("&amp;"),
+                                        QStringLiteral("&quot;")};
     QString html;
     html.reserve(aText.size() + 32);
     for (qsizetype i = 0; i < aText.size(); ++i) {
@@ -359,7 +363,9 @@ void TfrmMessageDlg::ApplyGeometry(const QRect &aWorkArea, QWidget *aOwner)
     try {
         optW = gCfgMgr().MessageBoxMaximumWidth;
         optH = gCfgMgr().MessageBoxMaximumHeight;
-    } catch (...) {
+    } catch (const EKVError &) {
+        // Boxes can appear during shutdown, after the options were freed:
+        // the size the screen allows.
     }
     const QSize maxSize = gMessageDlgMaxSize(optW, optH, work);
 

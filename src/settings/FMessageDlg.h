@@ -48,7 +48,9 @@ QString gDialogButtonCaption(TMsgDlgBtn aBtn);
 QString gDialogIconName(TMsgDlgType aType);
 
 // The message as HTML: CR becomes <BR>, LF is dropped, "<B>", "</B>" and
-// "<BR>" are kept, every other '&', '<', '>' is written as an entity.
+// "<BR>" are kept, and so are the escapes "&lt;", "&gt;", "&amp;" and
+// "&quot;" (text from outside is put into a message escaped); every other
+// '&', '<', '>' is written as an entity.
 QString gMessageTextToHtml(const QString &aText);
 // "KALVORA (v.<full version>)".
 QString gMessageDlgProductLine();

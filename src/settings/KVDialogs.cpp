@@ -1,6 +1,7 @@
 #include "src/settings/KVDialogs.h"
 
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/common/KVGlobalFunc.h"
 #include "src/settings/FMessageDlg.h"
 #include "src/settings/KVMessages.h"
 
@@ -71,7 +72,7 @@ int ShowBox(const TMessageDlgRequest &aRequest, QWidget *aOwner)
     if (custom) {
         try {
             custom = gCfgMgr().UseCustomMessageDgl;
-        } catch (...) {
+        } catch (const EKVError &) {
             custom = false; // options already gone: shutdown has begun
         }
     }

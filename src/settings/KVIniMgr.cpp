@@ -1,6 +1,7 @@
 #include "src/settings/KVIniMgr.h"
 
 #include "src/common/KVFileReplace.h"
+#include "src/common/KVProjectFolderFiles.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/common/KVSingleton.h"
 #include "src/settings/KVDialogs.h"
@@ -51,7 +52,8 @@ bool OpenedForWritingElsewhere(const QString &aFileName)
     return false;
 #else
     const QByteArray path = QFile::encodeName(aFileName);
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Not through a link and without waiting: a pipe would block the open.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool busy = false;
@@ -125,22 +127,16 @@ bool gKVIniValueIsTrue(const QString &aValue)
 TKALVORAIniFile::TKALVORAIniFile(const QString &aFileName)
 {
     FSections.push_back({});
-    const QFileInfo info(aFileName);
     FileFullName = aFileName;
-    FileShortName = info.fileName();
-    FileNotFound = !info.exists();
+    FileShortName = QFileInfo(aFileName).fileName();
+    FRealFileName = gProjectFolderFileOrRaise(aFileName, QFileInfo(aFileName).absolutePath());
+    FileNotFound = !QFileInfo::exists(FRealFileName);
     if (FileNotFound)
         return;
-    QFile file(aFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EKVError(file.errorString());
-    if (file.size() > cKVIniMaxBytes)
-        throw EKVError(QStringLiteral("%1: > %2 bytes").arg(aFileName).arg(cKVIniMaxBytes));
-    // Asking for the limit would allocate it for every small file; a file
-    // that grew past the limit since the check still shows by its size.
-    const QByteArray bytes = file.read(file.isSequential() ? cKVIniMaxBytes + 1 : qMin(file.size(), cKVIniMaxBytes) + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw EKVError(file.errorString());
+    QByteArray bytes;
+    QString reason;
+    if (!gReadRegularFile(FRealFileName, cKVIniMaxBytes, bytes, reason))
+        throw EKVError(reason);
     FileOpened = true;
     const QString text = gDecodeUtf8OrCp1252(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
@@ -283,7 +279,7 @@ QString TKALVORAIniFile::Text() const
 void TKALVORAIniFile::UpdateFile() const
 {
     QString reason;
-    if (!gWriteFileReplacing(FileFullName, Text().toUtf8(), &reason))
+    if (!gWriteFileReplacing(FRealFileName, Text().toUtf8(), &reason))
         throw EKVError(reason);
 }
 
@@ -412,6 +408,10 @@ void TKVIniMgr::ReadKVIniFile()
     try {
         const TKALVORAIniFile file(GetIniFullFilename());
         ReadValues(file);
+    } catch (const EKVFileRefused &e) {
+        // Nothing is read: the defaults stay, the user learns why.
+        FIsReadingError = true;
+        gShowWarning(e.Message());
     } catch (const std::exception &) {
         // Values read so far stay; the status bar shows the mark.
         FIsReadingError = true;
@@ -427,15 +427,15 @@ void TKVIniMgr::WriteKVIniFile()
     FIsWriteError = false;
     const QString fileName = GetIniFullFilename();
     try {
-        if (!GetIsIniFileExists())
+        // Keys of other programs and the user's comments stay in the file.
+        TKALVORAIniFile file(fileName);
+        if (file.FileNotFound)
             gShowInfo(gLoadMessage(7, 80000, {fileName}));
-        if (GetIsIniFileOpened()) {
+        if (OpenedForWritingElsewhere(file.RealFileName())) {
             // Replacing the file now would lose what the other program saves.
             gShowWarning(gLoadMessage(4, 80000, {fileName}));
             FIsWriteError = true;
         } else {
-            // Keys of other programs and the user's comments stay in the file.
-            TKALVORAIniFile file(fileName);
             WriteValues(file);
             if (FOnCEMatrixShowInputRowsWritten)
                 FOnCEMatrixShowInputRowsWritten(FCEMatrix_ShowInputRows);
@@ -444,6 +444,9 @@ void TKVIniMgr::WriteKVIniFile()
     } catch (const EAbort &) {
         FDisableOnChnageNotification = false;
         throw;
+    } catch (const EKVFileRefused &e) {
+        FIsWriteError = true;
+        gShowWarning(e.Message());
     } catch (const std::exception &) {
         FIsWriteError = true;
     }

@@ -36,7 +36,8 @@ bool gKVIniValueIsTrue(const QString &aValue);
 class TKALVORAIniFile {
 public:
     // Reads aFileName when it exists; a missing file is an empty one. Raises
-    // EKVError when an existing file cannot be read.
+    // EKVError when an existing file cannot be read, EKVFileRefused when it
+    // is no regular file of its folder (gProjectFolderFile).
     explicit TKALVORAIniFile(const QString &aFileName);
 
     bool FileOpened = false;
@@ -67,6 +68,9 @@ public:
     // The whole file as text (sections and keys in first-seen order, comments
     // and unknown keys of the read file kept).
     QString Text() const;
+    // Where the file is read and written: FileFullName, or the target of
+    // the link of that name inside the same folder.
+    QString RealFileName() const { return FRealFileName; }
     // Writes the file so that the old one stays intact until the new one is
     // complete. Raises EKVError with the reason on failure.
     void UpdateFile() const;
@@ -86,6 +90,7 @@ private:
     {
         return const_cast<TLine *>(std::as_const(*this).Find(aSection, aKey));
     }
+    QString FRealFileName;
     std::vector<TSection> FSections; // the first one (nameless) holds lines before any section
 };
 

@@ -1,6 +1,7 @@
 #include "src/shell/KVExternalLaunch.h"
 
 #include "src/common/KVGlobalFunc.h"
+#include "src/common/KVNetCheckSocket.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 
@@ -77,8 +78,11 @@ bool gStartNetCheck(TNetCheckKind aKind, bool aShowWindow)
 void gCloseNetCheckWindow(const QString &aTitle)
 {
     // The helper listens on a local socket named after its window title.
+    const QString name = gNetCheckCloseSocket(aTitle);
+    if (name.isEmpty())
+        return;
     QLocalSocket socket;
-    socket.connectToServer(aTitle);
+    socket.connectToServer(name);
     if (!socket.waitForConnected(200))
         return;
     socket.write("close\n");

@@ -77,17 +77,13 @@ bool gCheckInstallSettings() { return ReportMissing(gMissingInstallSettings()); 
 void gApplyOptionFonts()
 {
     TQELGlobalFontSettings &g = gGlobalFontSettings();
-    try {
-        const TKVConfigMgr &cfg = gCfgMgr();
-        g.FontName = cfg.DefaultFont;
-        g.ContentFontName = cfg.DefaultContentFont;
-        g.FontSize = cfg.DefaultFontSize;
-        g.ContentFontSize = cfg.DefaultFontContentSize;
-        g.FontOffset = cfg.DefaultFontOffset;
-        g.ContentFontOffset = cfg.DefaultFontContentOffset;
-    } catch (...) {
-        g = TQELGlobalFontSettings(); // the built-in fonts
-    }
+    const TKVConfigMgr &cfg = gCfgMgr();
+    g.FontName = cfg.DefaultFont;
+    g.ContentFontName = cfg.DefaultContentFont;
+    g.FontSize = cfg.DefaultFontSize;
+    g.ContentFontSize = cfg.DefaultFontContentSize;
+    g.FontOffset = cfg.DefaultFontOffset;
+    g.ContentFontOffset = cfg.DefaultFontContentOffset;
 }
 
 bool gReadFirstStartFlag() { return gReadRegBool(QStringLiteral("startup"), QStringLiteral("FirstStart"), true, true); }

@@ -97,10 +97,7 @@ void TFormKALVORATableAbs::Init(TQELAdvTabSheet *aSheet, QWidget *aPanel)
     pumenuGeneric->setObjectName(QStringLiteral("pumenuGeneric"));
     connect(pumenuGeneric, &QMenu::aboutToShow, this, [this] { PopupMenuHandler(); });
 
-    try {
-        FGridView->SetMemoWidth(gCfgMgr().InlineEditorDefaultWidth);
-    } catch (...) {
-    }
+    FGridView->SetMemoWidth(gCfgMgr().InlineEditorDefaultWidth);
     FGridView->SetMemoWordWrap(FInlineMemoWordWrap);
     FGridView->SetMemoWordWrapCaption(QStringLiteral("Automatic word wrap"));
     ConnectAlwaysOnEvents();

@@ -66,12 +66,7 @@ void TFormKALVORATableAbs::MyGridSetRotated(int aCol, int aRow, bool aRotated)
 }
 void TFormKALVORATableAbs::MyGridAutoSizeRows()
 {
-    bool on = false;
-    try {
-        on = gCfgMgr().AutoSizeRows;
-    } catch (...) {
-    }
-    if (on)
+    if (gCfgMgr().AutoSizeRows)
         FGrid->AutoSizeRows();
 }
 void TFormKALVORATableAbs::MyGridSuppressRow(int aRow) { FGrid->SuppressRow(RealRow(aRow)); }

@@ -219,11 +219,7 @@ void TFormKALVORATableAbs::GridMouseUp(int aButton, int aRealCol, int aRealRow)
 {
     if (aButton != int(Qt::RightButton) || !pumenuGeneric)
         return;
-    bool fixTop = true;
-    try {
-        fixTop = gCfgMgr().EnableFixTopValueRow;
-    } catch (...) {
-    }
+    const bool fixTop = gCfgMgr().EnableFixTopValueRow;
     const TGridCoord v = ConvertRealToVirt(aRealCol, aRealRow);
     const bool inFixed = aRealRow < FGrid->FixedRows() || aRealCol < FGrid->FixedCols();
     if (fixTop) {

@@ -421,12 +421,7 @@ void TFormKALVORATableAbs::DoUnlockSelection(TVerboseModus aVerbose) { ChangeLoc
 
 bool TFormKALVORATableAbs::CanChangeMarks(int aRow) const
 {
-    bool whenLocked = false;
-    try {
-        whenLocked = gCfgMgr().ChangeMarksWhenLocked;
-    } catch (...) {
-    }
-    return whenLocked || !IsRowLocked(aRow);
+    return gCfgMgr().ChangeMarksWhenLocked || !IsRowLocked(aRow);
 }
 
 void TFormKALVORATableAbs::DoSetMark(int aColStart, int aRowStart, int aColEnd, int aRowEnd)

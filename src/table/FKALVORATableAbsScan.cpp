@@ -46,12 +46,7 @@ void TFormKALVORATableAbs::ScanAndCheckTable(QObject *aSender)
     AdjustRows(aSender);
     AdjustCols(aSender);
     CheckAllProofs(aSender);
-    bool check = true;
-    try {
-        check = gCfgMgr().CheckTableIdentifierOnLoad;
-    } catch (...) {
-    }
-    if (check)
+    if (gCfgMgr().CheckTableIdentifierOnLoad)
         CheckTableIdentifier(aSender);
 }
 

@@ -155,12 +155,7 @@ void TfrmMasterTable::DoDuplicateRowAppend(int aCol, int aRow, TVerboseModus aVe
 
 bool TfrmMasterTable::IsRowProtectedNow(int aRow) const
 {
-    bool protection = true;
-    try {
-        protection = gCfgMgr().EnableHeadingProtection;
-    } catch (...) {
-    }
-    return protection && IsProtectedRow(aRow);
+    return gCfgMgr().EnableHeadingProtection && IsProtectedRow(aRow);
 }
 
 bool TfrmMasterTable::IsRowDeletable(int aRow) const { return !IsRowLocked(aRow) && !IsRowProtectedNow(aRow); }

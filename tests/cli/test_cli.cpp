@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TRun {
@@ -23,7 +25,7 @@ struct TRun {
     QString Out, Err;
 };
 
-TRun RunCli(const QStringList &aArgs)
+TRun RunCli(const QStringList &aArgs, int aTimeoutMs = 120000)
 {
     QProcess p;
     // The program must need no display of its own.
@@ -33,8 +35,10 @@ TRun RunCli(const QStringList &aArgs)
     p.setProcessEnvironment(env);
     p.start(kvtest::InstalledProgramDir() + QStringLiteral("kalvora-cli"), aArgs);
     TRun run;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+    if (!p.waitForFinished(aTimeoutMs) || p.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "kalvora-cli did not finish: " << p.readAllStandardError().toStdString();
+        p.kill();
+        p.waitForFinished();
         return run;
     }
     run.ExitCode = p.exitCode();
@@ -483,4 +487,19 @@ TEST_F(CliTest, ModuleArchitectureFindingsNameTheirCells)
                       QStringLiteral("B3 Module architecture!C9: warning: The instance name \"EStop_Desk\" is already "
                                      "used by IM1 (here: IM3). [6605]")}))
         << run.Out.toStdString();
+}
+
+// A named pipe under the settings name (committed to the repository the
+// pipeline checks out) neither hangs the check nor is taken for settings:
+// the check says which file it refused and why the switches are defaults.
+TEST_F(CliTest, APipeAsTheSettingsFileDoesNotHangTheCheck)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    const QString pipe = FDir.filePath(QStringLiteral("KALVORA.ini"));
+    QFile::remove(pipe);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const TRun run = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"), file}, 20000);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("KALVORA.ini\" is no regular file"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("warning: Error reading the project settings"))) << run.Out.toStdString();
 }

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -358,3 +360,32 @@ TEST(IOList, IsRegisteredAsTableWindow)
 }
 
 } // namespace
+
+// The export's folder may be shared: a link planted under the temporary
+// name of the old export (".kvtmp") or under the chosen name itself is
+// replaced, never written through; the file it points at stays as it was.
+TEST(IOList, SavingTheListNeverWritesThroughAPlantedLink)
+{
+    TIOListFixture f;
+    TfrmIOList &t = f.Table();
+    f.SetRows({{"I1", "Not-Halt", "S1", "%I0.0", "BOOL", "", "", "", ""}});
+    for (const char *planted : {"liste.xlsx.kvtmp", "liste.xlsx"}) {
+        SCOPED_TRACE(planted);
+        QTemporaryDir dir, outside;
+        const QString secret = outside.filePath("private.txt");
+        {
+            QFile file(secret);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("private");
+        }
+        ASSERT_TRUE(QFile::link(secret, dir.filePath(QLatin1String(planted))));
+        t.FAskSaveFileName = [&] { return dir.filePath("liste.xlsx"); };
+        t.btnSaveIOListClick();
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("private"));
+        const QFileInfo written(dir.filePath("liste.xlsx"));
+        EXPECT_TRUE(written.isFile() && !written.isSymLink());
+        EXPECT_GT(written.size(), 0);
+    }
+}

@@ -1,6 +1,9 @@
 #include "tests/netcheck/NetCheckTestServer.h"
 
 #include <QSslSocket>
+#include <QTimer>
+
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -135,10 +138,30 @@ void TNetCheckTestServer::incomingConnection(qintptr aHandle)
         if (!socket->isEncrypted())
             return;
         FRequests << QString::fromLatin1(firstLine.left(firstLine.lastIndexOf(' ')));
-        const QByteArray reason = FStatus == 200 ? "OK" : FStatus == 404 ? "Not Found" : "Error";
-        socket->write("HTTP/1.1 " + QByteArray::number(FStatus) + ' ' + reason +
-                      "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                      QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n" + FBody);
-        socket->disconnectFromHost();
+        const QByteArray reason = !FReason.isEmpty() ? FReason
+                                  : FStatus == 200   ? QByteArray("OK")
+                                  : FStatus == 404   ? QByteArray("Not Found")
+                                                     : QByteArray("Error");
+        const QByteArray answerHead = "HTTP/1.1 " + QByteArray::number(FStatus) + ' ' + reason +
+                                "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                                QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n";
+        if (FTrickleMs <= 0) {
+            socket->write(answerHead + FBody);
+            socket->disconnectFromHost();
+            return;
+        }
+        // A byte now and then: each one is progress to the client.
+        socket->write(answerHead);
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [this, socket, sent, timer] {
+            if (*sent >= FBody.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(FBody.mid((*sent)++, 1));
+        });
+        timer->start(FTrickleMs);
     });
 }

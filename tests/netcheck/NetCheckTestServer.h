@@ -27,6 +27,10 @@ public:
 
     // What every request is answered with.
     void SetAnswer(const QByteArray &aBody, int aStatus = 200);
+    // The reason phrase of the status line ("" for the usual one).
+    void SetReason(const QByteArray &aReason) { FReason = aReason; }
+    // Sends the body one byte every aIntervalMs instead of at once (0: at once).
+    void SetTrickle(int aIntervalMs) { FTrickleMs = aIntervalMs; }
     // Requests answered (one GET each) and tunnels opened.
     int RequestCount() const { return FRequests.size(); }
     int TunnelCount() const { return FTunnels; }
@@ -42,6 +46,8 @@ private:
     TTestCertificates FCertificates;
     QByteArray FBody;
     int FStatus = 200;
+    QByteArray FReason;
+    int FTrickleMs = 0;
     QStringList FRequests;
     QStringList FTunnelHosts;
     int FTunnels = 0;

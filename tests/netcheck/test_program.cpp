@@ -1,7 +1,10 @@
 // The helper as a program: started with its real command line, against the
 // local test server, and the shipped program with lines it must refuse.
+#include "src/common/KVNetCheckSocket.h"
 #include "tests/netcheck/NetCheckTestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QLocalSocket>
 #include <QRegularExpression>
@@ -33,7 +36,11 @@ protected:
         env.insert(QStringLiteral("KVTEST_NETCHECK_CA"), FScratch.filePath(QStringLiteral("ca.pem")));
         env.insert(QStringLiteral("KVTEST_NETCHECK_PROXY_PORT"), QString::number(FServer.serverPort()));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), FScratch.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("TMPDIR"), FScratch.path()); // the close sockets live here
+        // The user's own runtime folder: the close sockets live here.
+        QDir(FScratch.path()).mkdir(QStringLiteral("runtime"));
+        QFile::setPermissions(Runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
+        env.insert(QStringLiteral("TMPDIR"), FScratch.path());
         FProcess.setProcessEnvironment(env);
         FProcess.start(QStringLiteral(KV_NETCHECK_TESTHOST), aLine.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         ASSERT_TRUE(FProcess.waitForStarted());
@@ -71,11 +78,20 @@ protected:
         EXPECT_EQ(FProcess.exitCode(), 0);
         EXPECT_EQ(FOutput.last(), QStringLiteral("ended"));
     }
-    // Asks the helper's window of that title to close, as KALVORA does.
+    QString Runtime() const { return FScratch.filePath(QStringLiteral("runtime")); }
+    // Asks the helper's window of that title to close, as KALVORA does; the
+    // socket is the user's alone.
     void RequestClose(const QString &aTitle)
     {
+        const QString name = QDir(Runtime()).filePath(gNetCheckCloseSocketName(aTitle));
+        const QFileInfo socketFile(name);
+        EXPECT_TRUE(socketFile.exists()) << name.toStdString();
+        EXPECT_FALSE(socketFile.permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther))
+            << "others could connect";
+        EXPECT_FALSE(QFileInfo::exists(FScratch.filePath(aTitle))) << "nothing in the shared temporary folder";
         QLocalSocket socket;
-        socket.connectToServer(FScratch.filePath(aTitle));
+        socket.connectToServer(name);
         ASSERT_TRUE(socket.waitForConnected(5000)) << aTitle.toStdString();
         socket.write("close\n");
         socket.waitForBytesWritten(1000);

@@ -9,9 +9,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -275,4 +279,49 @@ TEST_F(Views, DISABLED_Screenshots)
     main.close();
     QApplication::processEvents();
     EXPECT_TRUE(main.grab().save(dir + QStringLiteral("/updateinfo.png")));
+}
+
+// A long list of known errors, half of them hidden by the user: opening the
+// window grows with the list, not with its square. Measured as the ratio of
+// a list eight times as long to the short one (medians of three).
+TEST_F(Views, ALongErrorListOpensInLinearTime)
+{
+    auto answer = [](int aCount) {
+        QByteArray errors = "{";
+        for (int i = 0; i < aCount; ++i)
+            errors += (i ? "," : "") + QByteArray("\"e") + QByteArray::number(i) + "\":[\"K-" + QByteArray::number(i) +
+                      "\",\"Fehler|Error\",\"Abhilfe|Workaround\",\"relevant\"]";
+        return QByteArray("{}|||") + errors + "}";
+    };
+    auto hidden = [](int aCount) {
+        QStringList ids;
+        for (int i = 0; i < aCount; i += 2)
+            ids << QStringLiteral("K-%1#-1").arg(i);
+        return ids.join(QLatin1Char('|'));
+    };
+    auto median = [&](int aCount) {
+        FServer.SetAnswer(answer(aCount));
+        Store(hidden(aCount));
+        gFreeWebJsonRequest();
+        Trust(FCertificates.Ca);
+        ErrorWindow(Settings("1.5.0", "1", false)); // fetched once; the runs read the answer kept
+        std::vector<qint64> times;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            auto w = ErrorWindow(Settings("1.5.0", "1", false));
+            times.push_back(clock.nsecsElapsed());
+            EXPECT_EQ(w->List()->topLevelItemCount(), aCount / 2);
+            EXPECT_EQ(w->HiddenList().size(), aCount / 2);
+        }
+        std::sort(times.begin(), times.end());
+        return double(times[1]);
+    };
+    const int small = TWebJsonRequest::cMaxRecords / 8;
+    const double shortList = median(small);
+    const double longList = median(TWebJsonRequest::cMaxRecords);
+    RecordProperty("short_list_ms", QString::number(shortList / 1e6, 'f', 1).toStdString());
+    RecordProperty("long_list_ms", QString::number(longList / 1e6, 'f', 1).toStdString());
+    // Linear: about 8; the square would be 64.
+    EXPECT_LT(longList / shortList, 24.0) << shortList / 1e6 << " ms vs " << longList / 1e6 << " ms";
 }

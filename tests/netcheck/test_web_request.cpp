@@ -1,6 +1,9 @@
 // The request to the update service and the reading of its answer.
+#include "src/settings/FMessageDlg.h"
 #include "tests/netcheck/NetCheckTestSupport.h"
 #include "tests/support/KVScriptedDialogs.h"
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -205,4 +208,59 @@ TEST_F(WebRequest, WithoutAListenerAPlainBoxTellsOfTheFailure)
     dialogs.Answer(mrOk);
     gWebJsonRequest().AssigNetCheckURL(Address());
     EXPECT_EQ(dialogs.OnlyText(), QStringLiteral("NetCheck, connection failed! (Error: HTTP error code: 500 Error)"));
+}
+
+// A server that sends a byte now and then never lets the transfer timeout
+// run out; the request still ends at its one deadline, as a failure.
+TEST_F(WebRequest, ASlowServerEndsTheRequestAtItsDeadline)
+{
+    FServer.SetAnswer(cVersions + "|||" + cErrors);
+    FServer.SetTrickle(50); // the whole answer would take several seconds
+    gWebJsonRequest().SetTestDeadline(800);
+    QObject owner;
+    QStringList reports;
+    gWebJsonRequest().SetOnShowMessageConnectionFailed(&owner,
+                                                       [&](QObject *, const QString &aError) { reports << aError; });
+    QElapsedTimer clock;
+    clock.start();
+    gWebJsonRequest().AssigNetCheckURL(Address());
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_FALSE(gWebJsonRequest().HTTPState());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Connection error: no complete answer within"))) << reports[0].toStdString();
+}
+
+// The server's reason phrase is its own text: it reaches the message box
+// escaped, so it shows as text and never as markup.
+TEST_F(WebRequest, TheReasonPhraseReachesTheBoxAsText)
+{
+    FServer.SetAnswer("", 503);
+    FServer.SetReason("<a href=\"https://elsewhere.example\">Update here</a><B>");
+    QObject owner;
+    QStringList reports;
+    gWebJsonRequest().SetOnShowMessageConnectionFailed(&owner,
+                                                       [&](QObject *, const QString &aError) { reports << aError; });
+    gWebJsonRequest().AssigNetCheckURL(Address());
+    ASSERT_EQ(reports.size(), 1);
+    const QString html = gMessageTextToHtml(reports[0]);
+    EXPECT_FALSE(html.contains(QLatin1String("<a"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QLatin1String("<B>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("&lt;a href=&quot;https://elsewhere.example&quot;&gt;Update here"))) << html.toStdString();
+}
+
+// An answer with more records than any version has known errors: the lists
+// keep the first ones, in order.
+TEST_F(WebRequest, TheRecordCountIsCapped)
+{
+    QString versions = QStringLiteral("{"), errors = QStringLiteral("{");
+    const int published = TWebJsonRequest::cMaxRecords + 500;
+    for (int i = 0; i < published; ++i) {
+        versions += QStringLiteral("%1\"v%2\":[\"1.%2.0\",\"1\",\"a|b\",\"normal\",\"%2\"]").arg(i ? QStringLiteral(",") : QString()).arg(i);
+        errors += QStringLiteral("%1\"e%2\":[\"K-%2\",\"a|b\",\"|\",\"relevant\"]").arg(i ? QStringLiteral(",") : QString()).arg(i);
+    }
+    gWebJsonRequest().AssigNetCheckMessage(versions + QStringLiteral("}|||") + errors + QStringLiteral("}"));
+    EXPECT_EQ(gWebJsonRequest().WebQRMVersions().Count(), TWebJsonRequest::cMaxRecords);
+    ASSERT_EQ(gWebJsonRequest().WebQRMErrors().Count(), TWebJsonRequest::cMaxRecords);
+    EXPECT_EQ(gWebJsonRequest().WebQRMErrors().Items(TWebJsonRequest::cMaxRecords - 1)->ErrorNo,
+              QStringLiteral("K-%1").arg(TWebJsonRequest::cMaxRecords - 1));
 }

@@ -63,7 +63,11 @@ TEST(MessageDlgHtml, KeepsBoldAndBreaksAndEscapesEverythingElse)
 {
     EXPECT_EQ(gMessageTextToHtml(QStringLiteral("a < b & <B>fett</B>\r\nweiter <BR> <b> <I>x</I> >")),
               QStringLiteral("a &lt; b &amp; <B>fett</B><BR>weiter <BR> &lt;b&gt; &lt;I&gt;x&lt;/I&gt; &gt;"));
-    EXPECT_EQ(gMessageTextToHtml(QStringLiteral("&amp;")), QStringLiteral("&amp;amp;"));
+    // Text from outside (a server's answer) comes escaped; it shows as the
+    // characters it stands for and never as markup.
+    const QString outside = QStringLiteral("<a href=\"x\">R&D</a> <B>");
+    EXPECT_EQ(gMessageTextToHtml(outside.toHtmlEscaped()), outside.toHtmlEscaped());
+    EXPECT_EQ(gMessageTextToHtml(QStringLiteral("&amp; &nbsp; &#60;")), QStringLiteral("&amp; &amp;nbsp; &amp;#60;"));
 }
 
 TEST(MessageDlgHtml, BodyCarriesMessageAndProductLineInSmallerFont)
