@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -237,6 +238,54 @@ TEST_F(ModuleArchitecture, ARefusedRegistrationWritesNothing)
     EXPECT_FALSE(B3().ApplySignalEdit(Row("IM1"), {QStringLiteral("S1_NotHalt"), {}}));
     EXPECT_EQ(dialogs.OnlyText(), gLoadMessage(6641, 30000));
     EXPECT_EQ(Data(B3()), b3Before);
+}
+
+} // namespace
+
+namespace {
+
+// The dialog itself, without its modal loop: the legacy note, removal of an
+// unlisted symbol, a cancel half way, and Alt+Up in the selected list.
+TEST(ModuleInputsDialog, RemovingAnUnlistedSymbolAsksAndACancelHalfWayChangesNothing)
+{
+    TInstalledProgram program;
+    const QStringList listed{QStringLiteral("S1_NotHalt"), QStringLiteral("S10_Quit"), QStringLiteral("B30_Tuer_zu")};
+    TModuleInputsDialog d(nullptr, QStringLiteral("IM1"), listed, QStringLiteral("S1_NotHalt\r\nOld_Signal\r\nS10_Quit"),
+                          msInput, true, true);
+    EXPECT_TRUE(d.lblLegacy->isVisibleTo(&d));
+
+    int asked = 0;
+    TModuleInputsDialog::TAskRegister askRegister = TModuleInputsDialog::FAskRegister;
+    TModuleInputsDialog::TAskDescription askDescription = TModuleInputsDialog::FAskDescription;
+    TModuleInputsDialog::FAskRegister = [&](QWidget *, const QString &aSymbol, const QString &, bool aAdding, bool) {
+        ++asked;
+        EXPECT_EQ(aSymbol, QStringLiteral("Old_Signal"));
+        EXPECT_FALSE(aAdding);
+        return TModuleInputsDialog::raRegister;
+    };
+    TModuleInputsDialog::FAskDescription = [](QWidget *, const QString &, QString &) { return false; };
+    d.ClearAll(); // the description prompt cancelled: the whole clear stops
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(d.Selection().SelectedCount(), 3);
+    EXPECT_EQ(d.Selection().CellText(), QStringLiteral("S1_NotHalt\r\nOld_Signal\r\nS10_Quit"));
+
+    TModuleInputsDialog::FAskRegister = [](QWidget *, const QString &, const QString &, bool, bool) {
+        return TModuleInputsDialog::raLocalOnly;
+    };
+    d.lbSelected->item(1)->setSelected(true);
+    d.RemoveHighlighted();
+    EXPECT_EQ(d.Selection().Selected(), (QStringList{QStringLiteral("S1_NotHalt"), QStringLiteral("S10_Quit")}));
+    EXPECT_FALSE(d.lblLegacy->isVisibleTo(&d));
+    TModuleInputsDialog::FAskRegister = askRegister;
+    TModuleInputsDialog::FAskDescription = askDescription;
+
+    d.lbSelected->clearSelection();
+    d.lbSelected->item(1)->setSelected(true);
+    QTest::keyClick(d.lbSelected, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(d.Selection().CellText(), QStringLiteral("S10_Quit\r\nS1_NotHalt"));
+    EXPECT_TRUE(d.lbSelected->item(0)->isSelected());
+    EXPECT_FALSE(d.btnMoveUp->isEnabled());
+    EXPECT_TRUE(d.btnMoveDown->isEnabled());
 }
 
 } // namespace
