@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -286,6 +287,31 @@ TEST(ModuleInputsDialog, RemovingAnUnlistedSymbolAsksAndACancelHalfWayChangesNot
     EXPECT_TRUE(d.lbSelected->item(0)->isSelected());
     EXPECT_FALSE(d.btnMoveUp->isEnabled());
     EXPECT_TRUE(d.btnMoveDown->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Pictures to look at by eye: B3 of the example and its signal dialog
+// (run with --gtest_also_run_disabled_tests; written to the temp folder).
+TEST_F(ModuleArchitecture, DISABLED_Screenshots)
+{
+    TfrmModule &b3 = B3();
+    for (QWidget *w = &b3; w; w = w->parentWidget())
+        w->show();
+    b3.window()->resize(1500, 700);
+    QCoreApplication::processEvents();
+    b3.EnterForm(&b3);
+    QCoreApplication::processEvents();
+    b3.grab().save(QDir::temp().filePath(QStringLiteral("kv_b3.png")));
+    QStringList available;
+    IO().GetModuleSignalSymbols(msInput, available);
+    TModuleInputsDialog d(&b3, QStringLiteral("IM1"), available, Cell(b3.FColInputParam, "IM1") + QStringLiteral("\r\nOld_Signal"),
+                          msInput, true, true);
+    d.show();
+    QCoreApplication::processEvents();
+    d.grab().save(QDir::temp().filePath(QStringLiteral("kv_b3_dialog.png")));
 }
 
 } // namespace
