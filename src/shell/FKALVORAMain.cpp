@@ -109,6 +109,7 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     ConnectProject();
     StartProjectHistory();
     ConnectFileCommands();
+    ConnectReadOnlySaveKey();
 
     TKVProjectState &state = gProject().State();
     state.CurrentRole = cRoleNumberReadOnly;
