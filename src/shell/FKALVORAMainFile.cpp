@@ -307,7 +307,8 @@ void TfrmKALVORAMain::FileSaveCommand()
     const TKVProjectState &state = gProject().State();
     if (state.ReadOnlyMode) {
         // Saying why is not enough: the way to keep the work is another file.
-        if (gMessageDlgDef(gLoadMessage(2, 30000, {Shown(state.ProjectFileName)}) + QLatin1Char('\n') +
+        // A line break as the catalog's texts have it: CR LF.
+        if (gMessageDlgDef(gLoadMessage(2, 30000, {Shown(state.ProjectFileName)}) + QStringLiteral("\r\n") +
                                gLoadMessage(161, 30000),
                            mtWarning, gBtns(mbYes, mbNo), this, 0, mbYes) == mrYes)
             FileSaveAsCommand();

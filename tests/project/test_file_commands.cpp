@@ -14,6 +14,7 @@
 #include "src/project/KVProject.h"
 #include "src/project/KVProjectFile.h"
 #include "src/settings/FIniConfigManager.h"
+#include "src/settings/FMessageDlg.h"
 #include "src/settings/KVMessages.h"
 #include "src/tables/FProject.h"
 #include "src/tables/KVTableWindows.h"
@@ -81,11 +82,13 @@ TEST_F(FileCommands, CtrlSInAReadOnlyProjectSaysWhyAndOffersSaveAs)
     ShowActive();
     ASSERT_FALSE(FMain->Command(QStringLiteral("actFileSave"))->isEnabled());
 
-    const QString why = gLoadMessage(2, 30000, {Native(file)}) + QLatin1Char('\n') + gLoadMessage(161, 30000);
+    const QString why = gLoadMessage(2, 30000, {Native(file)}) + QStringLiteral("\r\n") + gLoadMessage(161, 30000);
     dialogs.Answer(mrNo);
     QTest::keyClick(FMain.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs.Shown().size(), 2) << "Ctrl+S showed nothing";
     EXPECT_EQ(dialogs.Shown().at(1).Text, why);
+    // The box shows the question on a line of its own.
+    EXPECT_TRUE(gMessageTextToHtml(why).contains(QStringLiteral("<BR>") + gMessageTextToHtml(gLoadMessage(161, 30000))));
     EXPECT_EQ(dialogs.Shown().at(1).Buttons, (QList<TMsgDlgBtn>{mbYes, mbNo}));
     EXPECT_EQ(dialogs.Shown().at(1).DefaultButton, mbYes);
     EXPECT_EQ(ReadAll(file), before);
@@ -150,6 +153,11 @@ TEST_F(FileCommands, ClosingAChangedReadOnlyProjectAsksSaveAsDiscardOrCancel)
         EXPECT_EQ(asked.Text, gLoadMessage(162, 30000, {Native(file)}));
         EXPECT_EQ(asked.Buttons, (QList<TMsgDlgBtn>{mbYes, mbNo, mbCancel}));
         EXPECT_EQ(asked.DefaultButton, mbYes);
+        if (!Screenshots().isEmpty() && c.Answer == mrCancel && !c.WindowClosing) {
+            TfrmMessageDlg box(asked, FMain.get());
+            box.show();
+            box.grab().save(Screenshots() + QStringLiteral("/message-box-read-only-close.png"));
+        }
         EXPECT_EQ(gProject().State().CloseCancelled, !c.Closed);
         EXPECT_EQ(gProject().IsOpen(), !c.Closed);
         EXPECT_EQ(ReadAll(file), before);

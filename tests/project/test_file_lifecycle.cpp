@@ -152,7 +152,7 @@ TEST_F(FileLifecycle, LockFileOpensReadOnlyCreatesNoMarkersAndSaveShows2)
     dialogs.Answer(mrNo); // no Save As
     FMain->FileSaveCommand();
     EXPECT_EQ(dialogs.Shown().last().Text,
-              gLoadMessage(2, 30000, {Native(file)}) + QLatin1Char('\n') + gLoadMessage(161, 30000));
+              gLoadMessage(2, 30000, {Native(file)}) + QStringLiteral("\r\n") + gLoadMessage(161, 30000));
     EXPECT_EQ(ReadAll(file), before);
 
     // Closing leaves the other instance's lock file alone.
