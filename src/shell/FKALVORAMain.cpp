@@ -430,6 +430,7 @@ void TfrmKALVORAMain::ProjectDiscarded()
     CloseGUI();
     FreeAndNilAllSubForms();
     // Nobody is logged in any more: read mode only.
+    ShowRoleInMenu(gProject().State().CurrentRole);
     CheckUserRole(this, gProject().State().CurrentRole);
     SetRolesOfUserInGUI(this);
     SetCaptionandPanels();

@@ -88,9 +88,11 @@ public:
     // user text, the active table's rights, caption and panels, and a fresh
     // undo buffer in every table of the open project.
     void SetUserRole(QObject *aSender, int aNewRole);
-    // Shows aNewRole (1..8) in the menu title and checks its command only;
-    // other numbers check none.
+    // Checks the role command of aNewRole (1..8) only; other numbers none.
     void CheckUserRole(QObject *aSender, int aNewRole);
+    // The roles menu's title names aRole: the role the project is worked in
+    // now, also after a close or an open has put it back to read mode.
+    void ShowRoleInMenu(int aRole);
     // Every tab's caption colour says whether the current role may edit its
     // table (the active table's rights stay installed).
     void ShowEditIndicationOfAllTables();

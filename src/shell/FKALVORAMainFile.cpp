@@ -222,6 +222,7 @@ public:
     }
     void TableWindowsCreated() override
     {
+        FMain.ShowRoleInMenu(gProject().State().CurrentRole);
         FMain.CheckUserRole(&FMain, gProject().State().CurrentRole);
         FMain.SetRolesOfUserInGUI(&FMain);
         FMain.EnableControls(ectrlsOpened);
@@ -480,6 +481,7 @@ void TfrmKALVORAMain::CloseCurrentFile(bool aWindowClosing)
     state.AdminName.clear();
     state.CurrentRole = cRoleNumberReadOnly;
     state.RoleMask = cRoleMaskReadOnly;
+    ShowRoleInMenu(state.CurrentRole);
     CheckUserRole(this, state.CurrentRole);
     SetRolesOfUserInGUI(this);
     gSetActiveTable(nullptr);

@@ -52,6 +52,7 @@ void TfrmKALVORAMain::SetUserRole(QObject *aSender, int aNewRole)
     TKVProjectState &state = gProject().State();
     state.CurrentRole = aNewRole;
     const QString role = gRoleName(aNewRole);
+    ShowRoleInMenu(aNewRole);
     CheckUserRole(aSender, aNewRole);
     // The user text goes into the caption and into every protocol entry.
     if (state.LoggedIn)
@@ -72,11 +73,13 @@ void TfrmKALVORAMain::SetUserRole(QObject *aSender, int aNewRole)
     RefreshActiveTable();
 }
 
+void TfrmKALVORAMain::ShowRoleInMenu(int aRole)
+{
+    Menu(QStringLiteral("mnuRoles"))->setTitle(gLoadMessage(7401, 30000) + gRoleName(aRole));
+}
+
 void TfrmKALVORAMain::CheckUserRole(QObject *, int aNewRole)
 {
-    // The menu names the role the project is worked in now, also after a
-    // close or an open has put it back to read mode.
-    Menu(QStringLiteral("mnuRoles"))->setTitle(gLoadMessage(7401, 30000) + gRoleName(aNewRole));
     for (int r = 1; r <= 8; ++r)
         Command(QString::fromLatin1(cRoleCommands[r - 1]))->setChecked(r == aNewRole);
 }

@@ -403,8 +403,8 @@ TEST_F(FileCommands, AOnesHeaderRowsAreAsHighAsTheirUprightTexts)
     for (int c = 0; c < grid.AllColCount(); ++c)
         rotated += grid.IsRotated(c, sf->RealRow(sf->FRowBName)) && !grid.GetCellsEx(c, sf->RealRow(sf->FRowBName)).isEmpty();
     ASSERT_GT(rotated, 2) << "the example names its reset buttons and equipment";
-    EXPECT_EQ(missing(sf->FRowBName), QStringList());
-    EXPECT_EQ(missing(sf->FRowBMK), QStringList());
+    EXPECT_TRUE(missing(sf->FRowBName).isEmpty()) << missing(sf->FRowBName).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(missing(sf->FRowBMK).isEmpty()) << missing(sf->FRowBMK).join(QLatin1Char('|')).toStdString();
 
     // The user names the first Q column at length, by typing.
     FMain->resize(1200, 800);
@@ -421,7 +421,7 @@ TEST_F(FileCommands, AOnesHeaderRowsAreAsHighAsTheirUprightTexts)
     QTest::keyClicks(view->InplaceEditor(), QStringLiteral("Ruecksetztaster an der Bedienseite links"));
     QTest::keyClick(view->InplaceEditor(), Qt::Key_Return);
     ASSERT_EQ(grid.GetCellsEx(col, row), QStringLiteral("Ruecksetztaster an der Bedienseite links"));
-    EXPECT_EQ(missing(sf->FRowBName), QStringList());
+    EXPECT_TRUE(missing(sf->FRowBName).isEmpty()) << missing(sf->FRowBName).join(QLatin1Char('|')).toStdString();
 
     // The footer labels keep the block they belong to: every word of each
     // label is inside the identifier column, and the row holds all lines.
@@ -446,7 +446,7 @@ TEST_F(FileCommands, AOnesHeaderRowsAreAsHighAsTheirUprightTexts)
     }
     EXPECT_EQ(labels.size(), 7);
     EXPECT_TRUE(labels.contains(QStringLiteral("Unterschrift Validierer"))) << labels.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(cut, QStringList());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
 
     if (!Screenshots().isEmpty()) {
         view->ScrollToCell(sf->RealCol(sf->FColName), sf->RealRow(sf->FRowBName));
