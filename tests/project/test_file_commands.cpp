@@ -329,8 +329,8 @@ TEST_F(FileCommands, RestoreNeverProposesTheShippedFileItself)
               QFileInfo(kvtest::InstalledProgramDir() + gLoadMessage(64, 30000)).absoluteFilePath());
 }
 
-// The settings button of the project sheet in read mode opens the settings
-// for reading only: nothing can be typed, ticked or written, and Escape
+// A table's settings button (the first the window holds: the IO list's) in
+// read mode opens the settings for reading only: nothing can be typed, ticked or written, and Escape
 // closes the dialog.
 TEST_F(FileCommands, TheSettingsDialogOfAProjectInReadModeOnlyShowsTheSettings)
 {
@@ -340,8 +340,8 @@ TEST_F(FileCommands, TheSettingsDialogOfAProjectInReadModeOnlyShowsTheSettings)
     Open(file);
     ShowActive();
     const QByteArray settingsBefore = ReadAll(Path(QStringLiteral("KALVORA.ini")));
-    auto *project = FMain->findChild<QPushButton *>(QStringLiteral("btnOpenKVIniManager"));
-    ASSERT_TRUE(project);
+    auto *button = FMain->findChild<QPushButton *>(QStringLiteral("btnOpenKVIniManager"));
+    ASSERT_TRUE(button);
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto *form = qobject_cast<TfrmIniConfigManager *>(QApplication::activeModalWidget());
@@ -367,7 +367,7 @@ TEST_F(FileCommands, TheSettingsDialogOfAProjectInReadModeOnlyShowsTheSettings)
         if (form->isVisible())
             form->btnCancelClick();
     });
-    project->click();
+    button->click();
     EXPECT_TRUE(seen);
     EXPECT_EQ(ReadAll(Path(QStringLiteral("KALVORA.ini"))), settingsBefore);
     EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().value(0).Text.toStdString();
