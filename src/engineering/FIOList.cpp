@@ -399,7 +399,7 @@ void TfrmIOList::resizeEvent(QResizeEvent *aEvent)
 
 void TfrmIOList::btnOpenKVIniManagerClick()
 {
-    gShowIniConfigManager(pgIOList, this);
+    gShowIniConfigManager(pgIOList, this, !gMayChangeProject());
 }
 
 // ----- Context menu --------------------------------------------------------------------

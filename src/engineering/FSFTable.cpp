@@ -161,6 +161,7 @@ void TfrmSFTable::OpenTable(QObject *aSender)
             for (int r : {FRowBName, FRowBMK})
                 if (!Grid().IsRotated(RealCol(c), RealRow(r)))
                     MyGridSetRotated(c, r, true);
+    FitHeaderRows();
     MyGridGotoCell(FColName, FRowFirstContentX <= FRowLastX ? FRowFirstContentX : FRowFirstX);
 }
 
@@ -400,6 +401,8 @@ void TfrmSFTable::GridCellsChanged(const TGridRect &aCells)
         const int col = first.X, row = first.Y;
         if (IsSFRow(row) && (col == FColName || col == FColGuardBMK || col == FColGuardName || col == FColOpMode))
             SetNameYellow(row);
+        if (row == FRowBName || row == FRowBMK)
+            FitHeaderRows();
         if ((row == FRowBName || row == FRowBMK) && (IsColQ(col) || IsColBM(col))) {
             // Every name built from this header may be out of date now.
             TKVGridStore &grid = Grid();

@@ -150,6 +150,8 @@ private:
     // Rows 1 and 2 of a Q or B column, a comment column of the blocks
     // included: their text stands upright.
     void RotateHeaderCells(int aCol);
+    // Rows 1 and 2 take the height their upright texts need.
+    void FitHeaderRows();
     // Inserts an empty column right of aCol (or left of it) with the formats
     // and width of aCol; returns its index.
     int InsertGridColumn(int aCol, bool aRight);

@@ -29,12 +29,16 @@ void TfrmSFTable::RotateHeaderCells(int aCol)
 {
     MyGridSetRotated(aCol, FRowBName, true);
     MyGridSetRotated(aCol, FRowBMK, true);
-    // Upright text needs the rows' height as its line length.
-    constexpr int cNameRowHeight = 150, cBMKRowHeight = 60;
-    if (GetRowHeight(FRowBName) < cNameRowHeight)
-        SetRowHeight(FRowBName, cNameRowHeight);
-    if (GetRowHeight(FRowBMK) < cBMKRowHeight)
-        SetRowHeight(FRowBMK, cBMKRowHeight);
+}
+
+void TfrmSFTable::FitHeaderRows()
+{
+    // Upright names and identifiers are read along the row's height: each
+    // of the two rows is as high as its longest text needs, margins included.
+    constexpr int cPadding = 8;
+    for (int r : {FRowBName, FRowBMK})
+        if (r >= 0)
+            Grid().AutoSizeRow(RealRow(r), cPadding);
 }
 
 void TfrmSFTable::InsertBlockColumn(const QString &aPrefix, int aAfterCol)
@@ -54,6 +58,7 @@ void TfrmSFTable::InsertBlockColumn(const QString &aPrefix, int aAfterCol)
     RotateHeaderCells(col);
     SetCellNoChange(col, FRowBName, gLoadMessage(53, 50000));
     SetCellNoChange(col, FRowBMK, gLoadMessage(54, 50000));
+    FitHeaderRows();
     AdjustCols(this);
     DoSetMark(col, FRowTitle, col, FRowLastX);
     UndoRedo().Reset();
@@ -183,7 +188,7 @@ void TfrmSFTable::acbxHideClick() { SetConfigColumnsHidden(acbxHide->isChecked()
 
 void TfrmSFTable::btnOpenKVIniManagerClick()
 {
-    gShowIniConfigManager(pgSafetyFunctions, this);
+    gShowIniConfigManager(pgSafetyFunctions, this, !gMayChangeProject());
 }
 
 // ----- Context menu ---------------------------------------------------------------------------------

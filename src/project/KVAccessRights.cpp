@@ -47,3 +47,9 @@ int gCurrentRoleNumber() { return gProject().State().CurrentRole; }
 bool gIsUserLoggedIn() { return gProject().State().LoggedIn; }
 
 bool gIsProjectReadOnly() { return gProject().State().ReadOnlyMode; }
+
+bool gMayChangeProject()
+{
+    const TKVProjectState &state = gProject().State();
+    return state.LoggedIn && !state.ReadOnlyMode && state.CurrentRole != cRoleNumberReadOnly;
+}

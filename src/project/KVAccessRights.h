@@ -29,3 +29,6 @@ QString gAccessRightName(int aRight);
 int gCurrentRoleNumber();
 bool gIsUserLoggedIn();
 bool gIsProjectReadOnly();
+// Whether the project's own data may be changed now: someone is logged in
+// with a role other than read mode, in a project not opened read-only.
+bool gMayChangeProject();

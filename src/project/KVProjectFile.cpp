@@ -14,6 +14,7 @@
 #include "src/settings/KVMessages.h"
 #include "src/table/FKALVORATableAbs.h"
 #include "src/table/FMaster.h"
+#include "src/table/KVFooterLabels.h"
 #include "src/table/KVTableDefinitions.h"
 #include "src/table/KVTableWindowFactory.h"
 
@@ -204,6 +205,7 @@ void gOpenTables(QObject *aSender, TKVProjectOpenHost *aHost)
         aTable->OpenTable(aSender);
         if (resetColors)
             ResetFixedCellColors(*aTable);
+        gFitFooterLabels(*aTable);
     };
     for (int i = 0; i < project.PageCount(); ++i) {
         TFormKALVORATableAbs *table = project.Table(i);

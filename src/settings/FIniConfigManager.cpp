@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -59,8 +62,8 @@ const QString cYellow = QStringLiteral("background-color: rgb(255,255,0);");
 
 } // namespace
 
-TfrmIniConfigManager::TfrmIniConfigManager(QWidget *aOwner, TKVIniPageID aStartPage)
-    : TFormKALVORAAbs(aOwner, Qt::Dialog), FStartPage(aStartPage)
+TfrmIniConfigManager::TfrmIniConfigManager(QWidget *aOwner, TKVIniPageID aStartPage, bool aReadMode)
+    : TFormKALVORAAbs(aOwner, Qt::Dialog), FStartPage(aStartPage), FReadMode(aReadMode)
 {
     setObjectName(QStringLiteral("frmIniConfigManager"));
     setWindowTitle(QStringLiteral("KALVORA.ini-Manager"));
@@ -182,7 +185,8 @@ TfrmIniConfigManager::TfrmIniConfigManager(QWidget *aOwner, TKVIniPageID aStartP
             QStringLiteral("Eingangsmodule anzeigen [ShowInputModules]"));
         v->addStretch(1);
         // Adding the instance name only means something for output modules.
-        connect(cbShowOutputModules, &QCheckBox::toggled, cbAddInstanceNameToOutput, &QWidget::setEnabled);
+        connect(cbShowOutputModules, &QCheckBox::toggled, cbAddInstanceNameToOutput,
+                [this](bool aOn) { cbAddInstanceNameToOutput->setEnabled(aOn && !FReadMode); });
         pcIniConfig->addTab(page, QStringLiteral("Logikeditor (B4 Matrix C&&E)"));
     }
     BuildProtocolPage();
@@ -192,7 +196,36 @@ TfrmIniConfigManager::TfrmIniConfigManager(QWidget *aOwner, TKVIniPageID aStartP
     memoInfo->setReadOnly(true);
     memoInfo->setMaximumHeight(60);
     main->addWidget(memoInfo);
+
+    btnBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    btnBox->setObjectName(QStringLiteral("btnBox"));
+    btnBox->button(QDialogButtonBox::Cancel)->setText(gLoadMessage(6030, 30000));
+    connect(btnBox, &QDialogButtonBox::accepted, this, [this] { btnOKClick(); });
+    connect(btnBox, &QDialogButtonBox::rejected, this, [this] { btnCancelClick(); });
+    main->addWidget(btnBox);
+    if (FReadMode)
+        ApplyReadMode();
     resize(640, 560);
+}
+
+void TfrmIniConfigManager::ApplyReadMode()
+{
+    // Every control shows its value and looks as unavailable as it is.
+    for (QWidget *page : pcIniConfig->findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(page) || qobject_cast<QCheckBox *>(page))
+            page->setEnabled(false);
+    for (QPlainTextEdit *box : {lbProjectStates, lbSFOpModes, lbSFActions}) {
+        // Long lists stay scrollable; only their text is fixed.
+        box->setReadOnly(true);
+        QPalette look = box->palette();
+        look.setColor(QPalette::Base, look.color(QPalette::Disabled, QPalette::Window));
+        look.setColor(QPalette::Text, look.color(QPalette::Disabled, QPalette::Text));
+        box->setPalette(look);
+    }
+    // The memo also says why nothing can be changed.
+    memoInfo->setMaximumHeight(memoInfo->maximumHeight() + memoInfo->fontMetrics().lineSpacing() * 2);
+    btnBox->button(QDialogButtonBox::Ok)->hide();
+    btnBox->button(QDialogButtonBox::Cancel)->setText(gLoadMessage(13, 80000));
 }
 
 void TfrmIniConfigManager::BuildProtocolPage()
@@ -271,6 +304,10 @@ void TfrmIniConfigManager::FillControls()
     cbAddInstanceNameToOutput->setEnabled(cbShowOutputModules->isChecked());
     cbProtocolLogAllChanges->setChecked(ini.LogAllChanges());
     memoInfo->setPlainText(gLoadMessage(2, 80000, {ini.GetIniFilename()}));
+    if (FReadMode) {
+        cbAddInstanceNameToOutput->setEnabled(false);
+        memoInfo->setPlainText(gLoadMessage(12, 80000) + QLatin1Char('\n') + memoInfo->toPlainText());
+    }
 }
 
 void TfrmIniConfigManager::showEvent(QShowEvent *aEvent)
@@ -327,8 +364,31 @@ void TfrmIniConfigManager::CopyControlsToSettings()
     ini.SetLogAllChanges(cbProtocolLogAllChanges->isChecked());
 }
 
+bool TfrmIniConfigManager::WriteChanges()
+{
+    TKVIniMgr &ini = gKVIniMgr();
+    CopyControlsToSettings();
+    if (!ini.IsChanged())
+        return true;
+    ini.WriteKVIniFile();
+    if (ini.IsWriteError()) {
+        ini.ReadKVIniFile();
+        FillControls();
+        gShowInfo(gLoadMessage(111, 80000), this);
+        return false;
+    }
+    ini.NotifyLoggingSaved(FLogAllChangesAtStart);
+    FLogAllChangesAtStart = ini.LogAllChanges();
+    return true;
+}
+
 bool TfrmIniConfigManager::CloseQuery()
 {
+    // What is shown in read mode was never the user's to change.
+    if (FReadMode || FCloseAction == ecaDiscard)
+        return true;
+    if (FCloseAction == ecaWrite)
+        return WriteChanges();
     TKVIniMgr &ini = gKVIniMgr();
     CopyControlsToSettings();
     int answer = mrNo;
@@ -336,21 +396,44 @@ bool TfrmIniConfigManager::CloseQuery()
         answer = gMessageDlgDef(gLoadMessage(1, 80000), mtInformation, gBtns(mbYes, mbNo, mbAbort), this, 0, mbAbort);
     if (answer == mrAbort || answer == mrCancel || answer == mrNone)
         return false;
-    if (answer == mrYes) {
-        ini.WriteKVIniFile();
-        if (ini.IsWriteError()) {
-            ini.ReadKVIniFile();
-            FillControls();
-            gShowInfo(gLoadMessage(111, 80000), this);
-            return false;
-        }
-        ini.NotifyLoggingSaved(FLogAllChangesAtStart);
-        FLogAllChangesAtStart = ini.LogAllChanges();
-        return true;
-    }
+    if (answer == mrYes)
+        return WriteChanges();
     // The edits are discarded: the file is the truth.
     ini.ReadKVIniFile();
     return true;
+}
+
+void TfrmIniConfigManager::btnOKClick()
+{
+    FCloseAction = ecaWrite;
+    SetModalResult(mrOk);
+    FCloseAction = ecaAsk;
+    // A write error keeps the dialog open: nothing was confirmed yet.
+    if (isVisible())
+        SetModalResult(0);
+}
+
+void TfrmIniConfigManager::btnCancelClick()
+{
+    FCloseAction = ecaDiscard;
+    SetModalResult(mrCancel);
+    FCloseAction = ecaAsk;
+}
+
+void TfrmIniConfigManager::FormKeyDown(QKeyEvent *aEvent)
+{
+    // Keys no control took: Escape cancels, Return confirms, as in any dialog.
+    if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
+        aEvent->accept();
+        btnCancelClick();
+        return;
+    }
+    if ((aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) && !FReadMode) {
+        aEvent->accept();
+        btnOKClick();
+        return;
+    }
+    TFormKALVORAAbs::FormKeyDown(aEvent);
 }
 
 void TfrmIniConfigManager::closeEvent(QCloseEvent *aEvent)
@@ -363,10 +446,10 @@ void TfrmIniConfigManager::closeEvent(QCloseEvent *aEvent)
     TFormKALVORAAbs::closeEvent(aEvent);
 }
 
-void gShowIniConfigManager(TKVIniPageID aPage, QWidget *aOwner)
+void gShowIniConfigManager(TKVIniPageID aPage, QWidget *aOwner, bool aReadMode)
 {
     QWidget *owner = aPage == pgProtocol || !aOwner ? gGetDefaultDialogOwner() : aOwner;
-    TfrmIniConfigManager dialog(owner, aPage);
+    TfrmIniConfigManager dialog(owner, aPage, aReadMode);
     if (aPage == pgProtocol && owner)
         dialog.move(owner->geometry().center() - dialog.rect().center());
     dialog.ShowModal();

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,11 +16,14 @@ class QTabWidget;
 enum TKVIniPageID { pgGeneral, pgProject, pgSafetyFunctions, pgIOList, pgModules, pgLogicEditor, pgCEMatrix, pgProtocol };
 
 // The dialog "KALVORA.ini-Manager": edits the project settings of gKVIniMgr
-// and writes them into the settings file when the user confirms on closing.
+// and writes them into the settings file. OK (or Return) writes what was
+// changed and closes; Cancel (or Escape) closes and forgets the edits; the
+// window's close button asks whether to write them. In read mode the dialog
+// only shows the settings: nothing can be changed or written.
 class TfrmIniConfigManager : public TFormKALVORAAbs {
     Q_OBJECT
 public:
-    TfrmIniConfigManager(QWidget *aOwner, TKVIniPageID aStartPage);
+    TfrmIniConfigManager(QWidget *aOwner, TKVIniPageID aStartPage, bool aReadMode = false);
 
     // Controls, public for the window's tests.
     QLineEdit *edtIniFileName = nullptr;
@@ -48,8 +52,14 @@ public:
     QCheckBox *cbShowInputModules = nullptr;
     QCheckBox *cbProtocolLogAllChanges = nullptr;
     QPlainTextEdit *memoInfo = nullptr;
+    QDialogButtonBox *btnBox = nullptr;
 
     TKVIniPageID StartPage() const { return FStartPage; }
+    bool ReadMode() const { return FReadMode; }
+    // OK: writes changed settings and closes (stays open on a write error).
+    void btnOKClick();
+    // Cancel: closes without writing; the settings stay as the file has them.
+    void btnCancelClick();
     // Fills the controls from gKVIniMgr.
     void FillControls();
     // Whether a print settings file name may be used.
@@ -60,8 +70,14 @@ public:
 protected:
     void showEvent(QShowEvent *aEvent) override;
     void closeEvent(QCloseEvent *aEvent) override;
+    void FormKeyDown(QKeyEvent *aEvent) override;
 
 private:
+    enum TCloseAction { ecaAsk, ecaWrite, ecaDiscard };
+    void ApplyReadMode();
+    // Copies the controls and writes changed settings; false (dialog stays
+    // open) when the file could not be written.
+    bool WriteChanges();
     void BuildProtocolPage();
     void UpdateFileNameState();
     void ValidatePrintSettingsName();
@@ -69,9 +85,12 @@ private:
     static QStringList ListOf(const QPlainTextEdit *aBox);
 
     TKVIniPageID FStartPage;
+    bool FReadMode = false;
+    TCloseAction FCloseAction = ecaAsk;
     bool FLogAllChangesAtStart = true;
 };
 
 // Opens the settings dialog modally on aPage (the one entry point of the
-// tables). The protocol page belongs to the main window and is centred on it.
-void gShowIniConfigManager(TKVIniPageID aPage, QWidget *aOwner = nullptr);
+// tables); aReadMode when the user may not change the project. The protocol
+// page belongs to the main window and is centred on it.
+void gShowIniConfigManager(TKVIniPageID aPage, QWidget *aOwner = nullptr, bool aReadMode = false);

@@ -109,6 +109,7 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     ConnectProject();
     StartProjectHistory();
     ConnectFileCommands();
+    ConnectReadOnlySaveKey();
 
     TKVProjectState &state = gProject().State();
     state.CurrentRole = cRoleNumberReadOnly;
@@ -429,6 +430,7 @@ void TfrmKALVORAMain::ProjectDiscarded()
     CloseGUI();
     FreeAndNilAllSubForms();
     // Nobody is logged in any more: read mode only.
+    ShowRoleInMenu(gProject().State().CurrentRole);
     CheckUserRole(this, gProject().State().CurrentRole);
     SetRolesOfUserInGUI(this);
     SetCaptionandPanels();

@@ -73,6 +73,9 @@ public:
     void FileOpenCommand();
     void FileCloseCommand();
     // Restores the shipped example (message 64) or template (65) workbook.
+    // The copy goes where the user works (never over the shipped file), the
+    // shipped module library along when that folder has none, and the user
+    // is offered to open it.
     void RestoreShippedFile(int aNameMessage);
     void ApplyKVIniPropertiesToGUI();
     void ReadFBIniFile();
@@ -87,6 +90,12 @@ public:
     void SetUserRole(QObject *aSender, int aNewRole);
     // Checks the role command of aNewRole (1..8) only; other numbers none.
     void CheckUserRole(QObject *aSender, int aNewRole);
+    // The roles menu's title names aRole: the role the project is worked in
+    // now, also after a close or an open has put it back to read mode.
+    void ShowRoleInMenu(int aRole);
+    // Every tab's caption colour says whether the current role may edit its
+    // table (the active table's rights stay installed).
+    void ShowEditIndicationOfAllTables();
     // Offers read mode and every role 1..7 the project's role mask holds.
     void SetRolesOfUserInGUI(QObject *aSender);
     // Switches to phase aNewPhase (1..6): menu caption and, with a project
@@ -141,6 +150,8 @@ private:
     void ConnectUserCommands();
     void DisconnectUserCommands();
     void ConnectFileCommands();
+    // Ctrl+S in a project opened read-only: why it cannot save, and Save As.
+    void ConnectReadOnlySaveKey();
     // The window's part of the open sequence (gOpenProjectFile) once every
     // table has read its sheet: phase tabs, command states, first page.
     class TOpenHost;
@@ -149,6 +160,9 @@ private:
     // Runs the open sequence for the Open and recent-file commands: an error
     // other than a silent abort closes the project without saving.
     void OpenProjectFromCommand(const QString &aFile);
+    void CopyShippedModuleLibrary(const QString &aProgramFolder, const QString &aTargetFolder);
+    // Where the Open dialog starts (see FOpenDialogFolder).
+    QString OpenDialogFolder() const;
     // The active table shows its edit indication afresh, without an editor.
     void RefreshActiveTable();
     // The project was discarded: back to the start page with no project.
@@ -178,6 +192,10 @@ private:
     TfrmLoginLogout *FFormLogin = nullptr;
     TfrmAdmin *FFormAdmin = nullptr;
     std::unique_ptr<IKVUserSessionHost> FSessionHost;
+    // The folder of the project opened or saved last, or of the file last
+    // chosen in the Open dialog: the dialog starts there once the project
+    // is closed.
+    QString FOpenDialogFolder;
 };
 
 // The main window while it exists (none before creation and after freeing).

@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -56,6 +58,38 @@ bool SamePath(const QString &a, const QString &b)
 
 // Menu texts take "&" as the accelerator mark; a path shows it as it is.
 QString MenuText(const QString &aPath) { return QString(aPath).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+// Copies a shipped file. The file the user may be replacing stays whole
+// until the shipped one is complete beside it; the copy is the user's:
+// writable, whatever the shipped file's permissions. False with the reason.
+bool CopyShippedFile(const QString &aSource, const QString &aTarget, QString &aReason)
+{
+    QFile shipped(aSource);
+    const QByteArray bytes = shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+    if (shipped.error() != QFileDevice::NoError) {
+        aReason = shipped.errorString();
+        return false;
+    }
+    return gWriteFileReplacing(aTarget, bytes, &aReason);
+}
+
+// The user's documents folder (his home where there is none).
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+// aName in aFolder, or, when a file of that name is there, the first free
+// "name (2).ext", "name (3).ext", ...
+QString FreeFileName(const QString &aFolder, const QString &aName)
+{
+    const QFileInfo name(aName);
+    QString candidate = aName;
+    for (int n = 2; QFileInfo::exists(aFolder + candidate); ++n)
+        candidate = QStringLiteral("%1 (%2).%3").arg(name.completeBaseName()).arg(n).arg(name.suffix());
+    return candidate;
+}
 
 } // namespace
 
@@ -126,18 +160,35 @@ void TfrmKALVORAMain::OpenRecentFile(int aIndex)
 void TfrmKALVORAMain::FileOpenCommand()
 {
     TKVFileDialogRequest request;
-    request.Folder = gProject().State().ProjectFolder;
+    request.Folder = OpenDialogFolder();
     request.Filter = QString::fromLatin1(cProjectFilter);
     request.Title = Command(QStringLiteral("actFileOpen"))->text().remove(QLatin1Char('&'));
     const QString file = gRunFileDialog(request, this);
     if (file.isEmpty())
         return;
+    FOpenDialogFolder = QFileInfo(file).absolutePath();
     if (!QFileInfo::exists(file)) {
         gShowWarning(gLoadMessage(15, 30000, {Shown(file)}));
         return;
     }
     SaveRecentFiles(QFileInfo(file).absoluteFilePath());
     OpenProjectFromCommand(file);
+}
+
+QString TfrmKALVORAMain::OpenDialogFolder() const
+{
+    // The project's folder while one is open, else where the user worked
+    // last in this run, else the folder of the most recent project; the
+    // program's own folder is no place for projects.
+    const QString project = gProject().State().ProjectFolder;
+    if (!project.isEmpty())
+        return project;
+    if (!FOpenDialogFolder.isEmpty() && QFileInfo(FOpenDialogFolder).isDir())
+        return FOpenDialogFolder;
+    const QString recent = gLoadRecentFiles().value(0);
+    if (!recent.isEmpty() && QFileInfo(QFileInfo(recent).absolutePath()).isDir())
+        return QFileInfo(recent).absolutePath();
+    return DocumentsFolder();
 }
 
 void TfrmKALVORAMain::OpenProjectFromCommand(const QString &aFile)
@@ -158,7 +209,11 @@ void TfrmKALVORAMain::OpenProjectFromCommand(const QString &aFile)
 class TfrmKALVORAMain::TOpenHost : public TKVProjectOpenHost {
 public:
     explicit TOpenHost(TfrmKALVORAMain &aMain) : FMain(aMain) {}
-    void FileSetUp() override { FMain.SetCaptionandPanels(); }
+    void FileSetUp() override
+    {
+        FMain.FOpenDialogFolder = gProject().State().ProjectFolder;
+        FMain.SetCaptionandPanels();
+    }
     void SettingsRead() override
     {
         FMain.ApplyKVIniPropertiesToGUI();
@@ -167,6 +222,7 @@ public:
     }
     void TableWindowsCreated() override
     {
+        FMain.ShowRoleInMenu(gProject().State().CurrentRole);
         FMain.CheckUserRole(&FMain, gProject().State().CurrentRole);
         FMain.SetRolesOfUserInGUI(&FMain);
         FMain.EnableControls(ectrlsOpened);
@@ -202,6 +258,7 @@ void TfrmKALVORAMain::ShowOpenedTables()
     SetPhase(this, gProject().State().CurrentPhase);
     ResetGridChangedInGUI();
     EnableControls(ectrlsTablesOpened);
+    ShowEditIndicationOfAllTables();
     ShowAllFormsInPageControl();
     if (FPageControl->currentIndex() != 0)
         FPageControl->setCurrentIndex(0);
@@ -250,10 +307,31 @@ void TfrmKALVORAMain::FileSaveCommand()
 {
     const TKVProjectState &state = gProject().State();
     if (state.ReadOnlyMode) {
-        gShowWarning(gLoadMessage(2, 30000, {Shown(state.ProjectFileName)}));
+        // Saying why is not enough: the way to keep the work is another file.
+        // A line break as the catalog's texts have it: CR LF.
+        if (gMessageDlgDef(gLoadMessage(2, 30000, {Shown(state.ProjectFileName)}) + QStringLiteral("\r\n") +
+                               gLoadMessage(161, 30000),
+                           mtWarning, gBtns(mbYes, mbNo), this, 0, mbYes) == mrYes)
+            FileSaveAsCommand();
         return;
     }
     SaveAllTablesToXLSFile(false);
+}
+
+void TfrmKALVORAMain::ConnectReadOnlySaveKey()
+{
+    // Save is off in a project opened read-only, and a disabled command
+    // takes no key: the key itself then says why and offers Save As.
+    QAction *save = Command(QStringLiteral("actFileSave"));
+    auto *key = new QShortcut(save->shortcut(), this);
+    key->setObjectName(QStringLiteral("scReadOnlySave"));
+    key->setContext(Qt::WindowShortcut);
+    key->setEnabled(!save->isEnabled());
+    connect(save, &QAction::enabledChanged, key, [key](bool aEnabled) { key->setEnabled(!aEnabled); });
+    connect(key, &QShortcut::activated, this, [this] {
+        if (gProject().State().ProjectOpen() && gProject().State().ReadOnlyMode)
+            gRunAndReport([this] { FileSaveCommand(); });
+    });
 }
 
 void TfrmKALVORAMain::FileSaveAsCommand()
@@ -297,6 +375,7 @@ void TfrmKALVORAMain::FileSaveAsCommand()
     // only be opened read-only, must not leave the project unguarded.
     SaveRecentFiles(chosen);
     gFileSetup(chosen);
+    FOpenDialogFolder = project.State().ProjectFolder;
     const QString newFolder = QFileInfo(chosen).absolutePath() + QLatin1Char('/');
     for (int i = 0; i < carried.size(); ++i) {
         if (!existed.at(i) || QFileInfo::exists(newFolder + carried.at(i)))
@@ -317,6 +396,15 @@ void TfrmKALVORAMain::FileSaveAsCommand()
     }
     if (!SaveAllTablesToXLSFile(true) || project.FatalProjectClosePending())
         return;
+    // A project that came from a file opened read-only holds no marker
+    // files the save could move: the new file is guarded like any opened one.
+    if (!project.HoldsMarkerFiles()) {
+        const QString failed = gCreateLockAndOwnerFiles();
+        if (!failed.isEmpty()) {
+            project.RequestProjectCloseAfterError(gLoadMessage(7411, 30000, {Shown(failed)}));
+            return;
+        }
+    }
     EnableControls(ectrlsSavedAs);
     gShowInfo(gLoadMessage(17, 30000, {Shown(chosen)}));
 }
@@ -343,14 +431,21 @@ void TfrmKALVORAMain::CloseCurrentFile(bool aWindowClosing)
     if (gIsAnyGridChanged()) {
         if (!state.ReadOnlyMode)
             answer = FileCloseDialog(aWindowClosing);
-        else if (aWindowClosing)
-            gShowWarning(gLoadMessage(2, 30000, {Shown(state.ProjectFileName)}));
+        else
+            // Changes in a read-only project can only go into another file;
+            // they are never dropped without the user's word.
+            answer = gMessageDlgDef(gLoadMessage(162, 30000, {Shown(state.ProjectFileName)}), mtConfirmation,
+                                    gBtns(mbYes, mbNo, mbCancel), this, 0, mbYes);
     }
     if (answer == mrCancel) {
         state.CloseCancelled = true;
         return;
     }
-    if (answer == mrYes) {
+    if (answer == mrYes && state.ReadOnlyMode) {
+        FileSaveAsCommand();
+        if (gIsAnyGridChanged() || gProject().State().ReadOnlyMode)
+            state.CloseCancelled = true;
+    } else if (answer == mrYes) {
         if (state.CurrentRole == cRoleNumberReadOnly) {
             state.CloseCancelled = true;
             gShowWarning(gLoadMessage(67, 30000, {Shown(state.ProjectFileName)}));
@@ -386,6 +481,7 @@ void TfrmKALVORAMain::CloseCurrentFile(bool aWindowClosing)
     state.AdminName.clear();
     state.CurrentRole = cRoleNumberReadOnly;
     state.RoleMask = cRoleMaskReadOnly;
+    ShowRoleInMenu(state.CurrentRole);
     CheckUserRole(this, state.CurrentRole);
     SetRolesOfUserInGUI(this);
     gSetActiveTable(nullptr);
@@ -408,34 +504,55 @@ void TfrmKALVORAMain::FileCloseCommand()
 void TfrmKALVORAMain::RestoreShippedFile(int aNameMessage)
 {
     const QString name = gLoadMessage(aNameMessage, 30000).trimmed();
-    const QString source = gGetProgramFolder() + name;
-    const QString folder = gProject().State().ProjectFolder;
+    const QString programFolder = gGetProgramFolder();
+    const QString source = programFolder + name;
     if (!QFileInfo::exists(source)) {
         gShowWarning(gLoadMessage(63, 30000, {Shown(source)}));
         return;
     }
+    // The copy is the user's own work: it belongs where he keeps his
+    // projects, never over the shipped file in the program's folder, and
+    // under a name that replaces nothing unasked.
+    QString folder = OpenDialogFolder();
+    if (SamePath(folder, programFolder))
+        folder = DocumentsFolder();
+    folder = QDir(folder).absolutePath() + QLatin1Char('/');
     TKVFileDialogRequest request;
     request.Save = true;
     request.Title = Command(QStringLiteral("actDirRestore"))->text().remove(QLatin1Char('&'));
     request.Filter = QString::fromUtf8(cSaveAsFilter);
     request.DefaultSuffix = QStringLiteral("xlsx");
     request.Folder = folder;
-    request.FileName = folder + name;
+    request.FileName = folder + FreeFileName(folder, name);
     QString target = gRunFileDialog(request, this);
     if (target.isEmpty())
         return;
     target = QFileInfo(target).absoluteFilePath();
     if (QFileInfo::exists(target) && !gAskOkCancel(gLoadMessage(16, 30000, {Shown(target)}), this, mbCancel))
         return;
-    // The file the user may be replacing stays whole until the shipped one
-    // is complete beside it. The copy is the user's: writable, whatever the
-    // shipped file's permissions.
-    QFile shipped(source);
-    QString reason;
-    const QByteArray bytes = shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
-    const bool read = shipped.error() == QFileDevice::NoError;
-    if (!read)
-        reason = shipped.errorString();
-    if (!read || !gWriteFileReplacing(target, bytes, &reason))
+    if (QString reason; !CopyShippedFile(source, target, reason))
         throw EKVError(gLoadMessage(52, 30000, {Shown(source), Shown(target), reason}));
+    CopyShippedModuleLibrary(programFolder, QFileInfo(target).absolutePath() + QLatin1Char('/'));
+
+    if (!gAskYesNo(gLoadMessage(160, 30000, {Shown(target)}), this, mbYes))
+        return;
+    if (gProject().IsOpen()) {
+        FileCloseCommand();
+        if (gProject().IsOpen())
+            return;
+    }
+    SaveRecentFiles(target);
+    OpenProjectFromCommand(target);
+}
+
+void TfrmKALVORAMain::CopyShippedModuleLibrary(const QString &aProgramFolder, const QString &aTargetFolder)
+{
+    // The shipped workbooks name function blocks of the shipped library;
+    // a library the user keeps in that folder already is his and stays.
+    const QString library = gModuleLibraryFileName(aProgramFolder);
+    const QString copy = gModuleLibraryFileName(aTargetFolder);
+    if (!QFileInfo::exists(library) || QFileInfo::exists(copy) || SamePath(library, copy))
+        return;
+    if (QString reason; !CopyShippedFile(library, copy, reason))
+        gShowWarning(gLoadMessage(52, 30000, {Shown(library), Shown(copy), reason}));
 }

@@ -52,7 +52,7 @@ void TfrmKALVORAMain::SetUserRole(QObject *aSender, int aNewRole)
     TKVProjectState &state = gProject().State();
     state.CurrentRole = aNewRole;
     const QString role = gRoleName(aNewRole);
-    Menu(QStringLiteral("mnuRoles"))->setTitle(gLoadMessage(7401, 30000) + role);
+    ShowRoleInMenu(aNewRole);
     CheckUserRole(aSender, aNewRole);
     // The user text goes into the caption and into every protocol entry.
     if (state.LoggedIn)
@@ -63,6 +63,7 @@ void TfrmKALVORAMain::SetUserRole(QObject *aSender, int aNewRole)
     if (TFormKALVORATableAbs *table = gActiveTable())
         table->SetUserAccessRights(aNewRole);
     SetCaptionandPanels();
+    ShowEditIndicationOfAllTables();
     // What one role did must not be undone in another.
     if (gProject().IsOpen()) {
         gProject().History().Reset();
@@ -72,10 +73,33 @@ void TfrmKALVORAMain::SetUserRole(QObject *aSender, int aNewRole)
     RefreshActiveTable();
 }
 
+void TfrmKALVORAMain::ShowRoleInMenu(int aRole)
+{
+    Menu(QStringLiteral("mnuRoles"))->setTitle(gLoadMessage(7401, 30000) + gRoleName(aRole));
+}
+
 void TfrmKALVORAMain::CheckUserRole(QObject *, int aNewRole)
 {
     for (int r = 1; r <= 8; ++r)
         Command(QString::fromLatin1(cRoleCommands[r - 1]))->setChecked(r == aNewRole);
+}
+
+void TfrmKALVORAMain::ShowEditIndicationOfAllTables()
+{
+    TKVProject &project = gProject();
+    if (!project.IsOpen())
+        return;
+    // Each tab shows what the current role may do in its own table, not
+    // what an earlier role could do when the tab was last entered. The
+    // rights of the table being worked in are installed again afterwards.
+    const TAccessRights current = gCurrentRights();
+    const int role = project.State().CurrentRole;
+    for (int i = 0; i < project.PageCount(); ++i)
+        if (TFormKALVORATableAbs *table = project.Table(i)) {
+            table->SetUserAccessRights(role);
+            table->SetEditIndication();
+        }
+    gSetCurrentRights(current);
 }
 
 void TfrmKALVORAMain::SetRolesOfUserInGUI(QObject *)

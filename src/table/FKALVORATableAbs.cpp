@@ -432,9 +432,10 @@ void TFormKALVORATableAbs::BeforeCloseModalForm()
 
 void TFormKALVORATableAbs::SetEditIndication()
 {
-    // The tab shows at a glance whether the user may edit this table.
+    // The tab shows at a glance whether the user may edit this table; no
+    // one may in a project opened read-only.
     if (FSheet)
-        FSheet->SetCaptionColor(gHasRight(7) ? QColor(0, 128, 0) : QColor(192, 0, 0));
+        FSheet->SetCaptionColor(gHasRight(7) && !gIsProjectReadOnly() ? QColor(0, 128, 0) : QColor(192, 0, 0));
 }
 
 QStringList TFormKALVORATableAbs::ProofList(bool aCellEmpty)

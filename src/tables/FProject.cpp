@@ -61,7 +61,7 @@ TfrmProject::TfrmProject(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPa
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->insertWidget(0, panel);
     connect(btnOpenKVIniManager, &QPushButton::clicked, this,
-            [this] { gRunAndReport([this] { gShowIniConfigManager(pgProject, this); }); });
+            [this] { gRunAndReport([this] { gShowIniConfigManager(pgProject, this, !gMayChangeProject()); }); });
 
     FCanReorderColumns = true;
     ConnectStandardEvents(false, false, false);

@@ -5,10 +5,13 @@
 // built from its definition (the real table windows register the same way).
 
 #include "src/shell/FKALVORAMain.h"
+#include "src/shell/KVFileDialogs.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,4 +52,27 @@ protected:
     TInstalledProgram FProgram;
     QTemporaryDir FDir;
     std::unique_ptr<TfrmKALVORAMain> FMain;
+};
+
+// Answers the file dialogs with the given files in turn and records them.
+class TScriptedFileDialogs {
+public:
+    explicit TScriptedFileDialogs(QStringList aAnswers) : FAnswers(std::move(aAnswers))
+    {
+        FPrevious = gSetFileDialogResponder([this](const TKVFileDialogRequest &aRequest) {
+            FRequests << aRequest;
+            EXPECT_FALSE(FAnswers.isEmpty()) << "an unexpected file dialog: " << aRequest.Title.toStdString();
+            return FAnswers.isEmpty() ? QString() : FAnswers.takeFirst();
+        });
+    }
+    ~TScriptedFileDialogs()
+    {
+        EXPECT_TRUE(FAnswers.isEmpty()) << "a file dialog was not shown";
+        gSetFileDialogResponder(FPrevious);
+    }
+    QList<TKVFileDialogRequest> FRequests;
+
+private:
+    QStringList FAnswers;
+    TKVFileDialogResponder FPrevious;
 };

@@ -34,29 +34,6 @@ namespace {
 
 QString Native(const QString &aPath) { return QDir::toNativeSeparators(aPath); }
 
-// Answers the file dialogs with the given files in turn and records them.
-class TScriptedFileDialogs {
-public:
-    explicit TScriptedFileDialogs(QStringList aAnswers) : FAnswers(std::move(aAnswers))
-    {
-        FPrevious = gSetFileDialogResponder([this](const TKVFileDialogRequest &aRequest) {
-            FRequests << aRequest;
-            EXPECT_FALSE(FAnswers.isEmpty()) << "an unexpected file dialog: " << aRequest.Title.toStdString();
-            return FAnswers.isEmpty() ? QString() : FAnswers.takeFirst();
-        });
-    }
-    ~TScriptedFileDialogs()
-    {
-        EXPECT_TRUE(FAnswers.isEmpty()) << "a file dialog was not shown";
-        gSetFileDialogResponder(FPrevious);
-    }
-    QList<TKVFileDialogRequest> FRequests;
-
-private:
-    QStringList FAnswers;
-    TKVFileDialogResponder FPrevious;
-};
-
 class FileLifecycle : public ProjectFileTest {
 protected:
     bool Enabled(const char *aCommand) const { return FMain->Command(QString::fromLatin1(aCommand))->isEnabled(); }
@@ -172,9 +149,10 @@ TEST_F(FileLifecycle, LockFileOpensReadOnlyCreatesNoMarkersAndSaveShows2)
     Screenshot(QStringLiteral("4-read-only"));
 
     const QByteArray before = ReadAll(file);
-    dialogs.Answer(mrOk);
+    dialogs.Answer(mrNo); // no Save As
     FMain->FileSaveCommand();
-    EXPECT_EQ(dialogs.Shown().last().Text, gLoadMessage(2, 30000, {Native(file)}));
+    EXPECT_EQ(dialogs.Shown().last().Text,
+              gLoadMessage(2, 30000, {Native(file)}) + QStringLiteral("\r\n") + gLoadMessage(161, 30000));
     EXPECT_EQ(ReadAll(file), before);
 
     // Closing leaves the other instance's lock file alone.
@@ -487,8 +465,9 @@ TEST_F(FileLifecycle, RestoreExampleCopiesTheShippedFileAndAsksBeforeReplacing)
     {
         TScriptedFileDialogs files({target});
         TScriptedDialogs dialogs;
+        dialogs.Answer(mrNo); // not opened now
         ASSERT_TRUE(Triggered("actRestoreExampleFile"));
-        EXPECT_TRUE(dialogs.Shown().isEmpty());
+        EXPECT_EQ(dialogs.OnlyText(), gLoadMessage(160, 30000, {Native(target)}));
         EXPECT_TRUE(files.FRequests.at(0).FileName.endsWith(gLoadMessage(64, 30000)));
     }
     EXPECT_EQ(ReadAll(target), shipped);
@@ -509,7 +488,7 @@ TEST_F(FileLifecycle, RestoreExampleCopiesTheShippedFileAndAsksBeforeReplacing)
     {
         TScriptedFileDialogs files({target});
         TScriptedDialogs dialogs;
-        dialogs.Answer(mrOk);
+        dialogs.Answer(mrOk).Answer(mrNo);
         ASSERT_TRUE(Triggered("actRestoreTemplateFile"));
     }
     EXPECT_EQ(ReadAll(target), ReadAll(kvtest::InstalledProgramDir() + gLoadMessage(65, 30000)));

@@ -6,6 +6,7 @@
 #include "tests/support/KVScriptedDialogs.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -146,6 +147,130 @@ TEST_F(IniDialog, AWriteErrorRereadsTheFileReportsItAndStaysOpen)
     EXPECT_EQ(form.lbProjectStates->toPlainText(), QStringLiteral("a"));
     EXPECT_EQ(gKVIniMgr().ProjectStates(), QStringList{"a"});
     form.hide();
+}
+
+// OK writes what was changed and closes; nothing is asked.
+TEST_F(IniDialog, OKWritesTheChangesAndClosesWithoutAQuestion)
+{
+    WriteFile("[Project]\nStates=a;b\n");
+    gKVIniMgr().ReadKVIniFile();
+    TfrmIniConfigManager form(nullptr, pgProject);
+    form.show();
+    if (const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !folder.isEmpty())
+        form.grab().save(folder + QStringLiteral("/settings-dialog.png"));
+    form.lbProjectStates->setPlainText(QStringLiteral("a\nb\nc"));
+    TScriptedDialogs dialogs; // any box fails the test
+    QTest::mouseClick(form.btnBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_TRUE(FileBytes().contains("States=a;b;c"));
+    EXPECT_EQ(gKVIniMgr().ProjectStates(), (QStringList{"a", "b", "c"}));
+}
+
+// Cancel, and Escape wherever the focus is, close without asking and
+// without writing: the settings stay as the file has them.
+TEST_F(IniDialog, CancelAndEscapeCloseWithoutWritingOrAsking)
+{
+    const QByteArray file("[Project]\nStates=a;b\n[General]\nIniFile_PrintSettings=Druck.ini\n");
+    enum TWay { ewCancelButton, ewEscapeInList, ewEscapeInField, ewEscapeOnCheckBox };
+    for (TWay way : {ewCancelButton, ewEscapeInList, ewEscapeInField, ewEscapeOnCheckBox}) {
+        SCOPED_TRACE(int(way));
+        WriteFile(file);
+        gKVIniMgr().ReadKVIniFile();
+        TfrmIniConfigManager form(nullptr, way == ewEscapeOnCheckBox ? pgSafetyFunctions : pgProject);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.lbProjectStates->setPlainText(QStringLiteral("x"));
+        form.edtPrintSettings->setText(QStringLiteral("Anders.ini"));
+        form.cbSF_PropertiesComplete->setChecked(!form.cbSF_PropertiesComplete->isChecked());
+        TScriptedDialogs dialogs; // any box fails the test
+        switch (way) {
+        case ewCancelButton:
+            QTest::mouseClick(form.btnBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            break;
+        case ewEscapeInList:
+            form.lbProjectStates->setFocus();
+            QTest::keyClick(form.lbProjectStates, Qt::Key_Escape);
+            break;
+        case ewEscapeInField:
+            form.pcIniConfig->setCurrentIndex(int(pgGeneral));
+            form.edtPrintSettings->setFocus();
+            QTest::keyClick(form.edtPrintSettings, Qt::Key_Escape);
+            break;
+        case ewEscapeOnCheckBox:
+            form.cbSF_PropertiesComplete->setFocus();
+            QTest::keyClick(form.cbSF_PropertiesComplete, Qt::Key_Escape);
+            break;
+        }
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.ModalResult(), mrCancel);
+        EXPECT_EQ(FileBytes(), file);
+        EXPECT_EQ(gKVIniMgr().ProjectStates(), (QStringList{"a", "b"}));
+        EXPECT_EQ(gKVIniMgr().IniFile_PrintSettings(), QStringLiteral("Druck.ini"));
+        EXPECT_FALSE(gKVIniMgr().IsChanged());
+    }
+}
+
+// Return in a field confirms as OK does; in a list it starts a new item.
+TEST_F(IniDialog, ReturnInAFieldConfirmsAndInAListStartsANewItem)
+{
+    WriteFile("[Project]\nStates=a\n");
+    gKVIniMgr().ReadKVIniFile();
+    TfrmIniConfigManager form(nullptr, pgProject);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.lbProjectStates->setFocus();
+    form.lbProjectStates->moveCursor(QTextCursor::End);
+    TScriptedDialogs dialogs; // any box fails the test
+    QTest::keyClick(form.lbProjectStates, Qt::Key_Return);
+    QTest::keyClicks(form.lbProjectStates, QStringLiteral("b"));
+    EXPECT_TRUE(form.isVisible());
+    form.pcIniConfig->setCurrentIndex(int(pgIOList));
+    form.edtMaxLengthOfIOSymbol->setFocus();
+    form.edtMaxLengthOfIOSymbol->selectAll();
+    QTest::keyClicks(form.edtMaxLengthOfIOSymbol, QStringLiteral("24"));
+    QTest::keyClick(form.edtMaxLengthOfIOSymbol, Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(gKVIniMgr().ProjectStates(), (QStringList{"a", "b"}));
+    EXPECT_EQ(gKVIniMgr().MaxLengthOfIOSymbol(), 24);
+    EXPECT_TRUE(FileBytes().contains("MaxLengthOfIOSymbol=24"));
+}
+
+// In read mode every value is shown and nothing can be changed or written,
+// whichever way the dialog is closed.
+TEST_F(IniDialog, InReadModeNothingCanBeChangedOrWritten)
+{
+    const QByteArray file("[Project]\nStates=a;b\n[LogicEditor]\nShowOutputModules=False\n");
+    WriteFile(file);
+    gKVIniMgr().ReadKVIniFile();
+    TfrmIniConfigManager form(nullptr, pgIOList, true);
+    form.show();
+    EXPECT_EQ(form.lbProjectStates->toPlainText(), QStringLiteral("a\nb"));
+    int fields = 0;
+    for (QWidget *w : form.pcIniConfig->findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w)) {
+            ++fields;
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        }
+    EXPECT_EQ(fields, 19);
+    for (QPlainTextEdit *list : {form.lbProjectStates, form.lbSFOpModes, form.lbSFActions})
+        EXPECT_TRUE(list->isReadOnly());
+    form.cbShowOutputModules->setChecked(true); // as a refill would
+    EXPECT_FALSE(form.cbAddInstanceNameToOutput->isEnabled());
+    EXPECT_FALSE(form.btnBox->button(QDialogButtonBox::Ok)->isVisible());
+    EXPECT_EQ(form.btnBox->button(QDialogButtonBox::Cancel)->text(), gLoadMessage(13, 80000));
+    EXPECT_TRUE(form.memoInfo->toPlainText().startsWith(gLoadMessage(12, 80000)));
+    if (const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !folder.isEmpty())
+        form.grab().save(folder + QStringLiteral("/settings-dialog-read-only.png"));
+
+    QTest::keyClicks(form.lbProjectStates, QStringLiteral("c"));
+    EXPECT_EQ(form.lbProjectStates->toPlainText(), QStringLiteral("a\nb"));
+    TScriptedDialogs dialogs; // any box fails the test
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(FileBytes(), file);
+    EXPECT_FALSE(gKVIniMgr().IsChanged());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 //                 --messages-de <KV_Language_DE.kvt> --messages-en <KV_Language_EN.kvt>
 //                 --version <file version> --sheet-password <password> --out-dir <dir>
 //                 --persons-key <key> --admin-password <password>
-//                 [--example <KV_ExampleContent.txt>]
+//                 [--example <KV_ExampleContent.txt>] [--modules <KV_ExampleModules.txt>]
 //
 // Each workbook is named after message 65 of base 30000 of its language's
 // message library. With --example it also writes the example project, the
@@ -14,6 +14,9 @@
 // Every workbook is sealed with the project checksum, as a save would seal
 // it. The sheet protection password is an installation setting passed in by
 // the build; it is never part of this program.
+// With --modules it also writes the module library "KALVORA_FB.ini" the
+// shipped workbooks are opened with: the German header lines (catalog
+// strings 70008 and 70009) and the module lines of the source.
 #include "KVTemplateBuilder.h"
 #include "KVTemplateContent.h"
 
@@ -24,6 +27,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QStringList>
 
 #include <exception>
 #include <iostream>
@@ -37,12 +42,16 @@ namespace {
 constexpr int cTemplateFileMessage = 65 + 30000;
 constexpr int cExampleFileMessage = 64 + 30000;
 constexpr int cMaxText = 32768;
+constexpr int cModuleHeader1 = 70008;
+constexpr int cModuleHeader2 = 70009;
+constexpr int cModuleFields = 7;
 
 int Usage()
 {
     std::cerr << "usage: kv_mktemplate --texts <file> --content <file> --messages-de <file> --messages-en <file>\n"
                  "                     --version <version> --sheet-password <password> --out-dir <dir>\n"
-                 "                     --persons-key <key> --admin-password <password> [--example <file>]\n";
+                 "                     --persons-key <key> --admin-password <password> [--example <file>]\n"
+                 "                     [--modules <file>]\n";
     return 2;
 }
 
@@ -110,6 +119,35 @@ private:
     std::vector<QString> FValues;
     std::size_t FNext = 0;
 };
+
+// The module library beside the shipped workbooks. A source line that is
+// not a module line of seven fields fails the build rather than the user's
+// first open.
+void WriteModuleLibrary(const QString &aSource, const QString &aOutDir, const TKVTextLibrary &aMessages)
+{
+    QFile source(aSource);
+    if (!source.open(QIODevice::ReadOnly))
+        throw std::runtime_error(aSource.toStdString() + ": cannot read the module source");
+    QStringList lines{aMessages.Text(quint32(cModuleHeader1), cMaxText), aMessages.Text(quint32(cModuleHeader2), cMaxText)};
+    for (const QString &header : lines)
+        if (!header.startsWith(QLatin1Char(';')))
+            throw std::runtime_error("the module library's header lines must be comments");
+    int lineNo = 0;
+    for (const QString &line : QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'))) {
+        ++lineNo;
+        const QString text = QString(line).remove(QLatin1Char('\r'));
+        if (text.trimmed().isEmpty() || text.startsWith(QLatin1Char('#')))
+            continue;
+        if (text.trimmed().startsWith(QLatin1Char(';')) || text.count(QLatin1Char(';')) != cModuleFields - 1)
+            throw std::runtime_error(aSource.toStdString() + ":" + std::to_string(lineNo) + ": not a module line");
+        lines << text;
+    }
+    QFile out(QDir(aOutDir).filePath(QStringLiteral("KALVORA_FB.ini")));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0 || !out.flush())
+        throw std::runtime_error(out.fileName().toStdString() + ": cannot write the module library");
+    std::cout << "kv_mktemplate: " << out.fileName().toStdString() << "\n";
+}
 
 } // namespace
 
@@ -181,6 +219,8 @@ int main(int argc, char **argv)
             if (withExample)
                 write(cExampleFileMessage, example);
         }
+        if (args.count("modules") && !args["modules"].isEmpty())
+            WriteModuleLibrary(args["modules"], args["out-dir"], LoadLibrary(args["messages-de"]));
     } catch (const std::exception &e) {
         std::cerr << "kv_mktemplate: " << e.what() << "\n";
         return 1;
