@@ -414,4 +414,4 @@ void TfrmModule::btnModulManagerClick()
         gProject().SetModuleDefinitions(gReadFBIniFile(folder, false));
 }
 
-void TfrmModule::btnOpenKVIniManagerClick() { gShowIniConfigManager(pgModules, this); }
+void TfrmModule::btnOpenKVIniManagerClick() { gShowIniConfigManager(pgModules, this, !gMayChangeProject()); }
