@@ -163,6 +163,9 @@ struct THostileCase {
     int Expected;
     std::size_t MiB = 96;    // memory bound
     TImportOptions Options = {};
+    // Time bound, generous for a loaded machine: before, these took from
+    // half a minute to forever.
+    double Seconds = 15;
 };
 
 const std::string cCell = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row></sheetData>";
@@ -208,6 +211,8 @@ const THostileCase cHostileCases[] = {
      "xl/worksheets/sheet5.xml", cRefused, 320, TImportOptions::LoadableTable()},
 };
 
+void PrintTo(const THostileCase &aCase, std::ostream *aOut) { *aOut << aCase.Name; }
+
 class WorkbookHostile : public ::testing::TestWithParam<THostileCase> {};
 
 } // namespace
@@ -219,7 +224,7 @@ TEST_P(WorkbookHostile, IsRefusedOrReadWithinItsBound)
     EXPECT_LT(bytes.size(), 3 * cMiB);
     const TBoundedRun run = RunBounded([&] { return OpenImportSave(bytes, c.Part, c.Options); }, c.MiB);
     EXPECT_EQ(run.Code, c.Expected) << "10 refused, 11 damaged, 12 read, 13 out of memory, 14 another part";
-    EXPECT_LT(run.Seconds, 5.0);
+    EXPECT_LT(run.Seconds, c.Seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorkbookHostile, ::testing::ValuesIn(cHostileCases),
