@@ -6,6 +6,9 @@
 #include "platform/grid/TKVGridRow.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <queue>
 #include <string>
 
 namespace {
@@ -592,6 +595,57 @@ void TKVGridStore::MergeCells(int aCol, int aRow, int aColSpan, int aRowSpan)
         return;
     FMerges.push_back(TGridMerge{aCol, aRow, aColSpan, aRowSpan});
     Changed(egcLayout);
+}
+
+void TKVGridStore::MergeCells(const std::vector<TGridMerge>& aMerges)
+{
+    for (const TGridMerge& m : aMerges) {
+        CheckCol(m.FCol);
+        CheckRow(m.FRow);
+        if (m.FColSpan < 1 || m.FRowSpan < 1)
+            throw EKVGridError("Grid merge span must be at least 1.");
+        CheckCol(m.FCol + m.FColSpan - 1);
+        CheckRow(m.FRow + m.FRowSpan - 1);
+    }
+    // Sweep down the rows: the merges that reach the current row cover
+    // column runs that cannot overlap each other, kept by first column; each
+    // new merge needs a look at its neighbour there only.
+    std::vector<const TGridMerge*> order;
+    order.reserve(FMerges.size() + aMerges.size());
+    for (const TGridMerge& m : FMerges)
+        order.push_back(&m);
+    for (const TGridMerge& m : aMerges)
+        order.push_back(&m);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TGridMerge* a, const TGridMerge* b) { return a->FRow < b->FRow; });
+    std::map<int, const TGridMerge*> active;   // first column -> merge reaching the current row
+    using TEnd = std::pair<int, int>;           // last row, first column
+    std::priority_queue<TEnd, std::vector<TEnd>, std::greater<TEnd>> ends;
+    for (const TGridMerge* m : order) {
+        while (!ends.empty() && ends.top().first < m->FRow) {
+            active.erase(ends.top().second);
+            ends.pop();
+        }
+        auto after = active.upper_bound(m->FCol + m->FColSpan - 1);
+        if (after != active.begin()) {
+            const TGridMerge* left = std::prev(after)->second;
+            if (left->FCol + left->FColSpan > m->FCol)
+                throw EKVGridError(QStringLiteral("Grid cells to merge at column %1, row %2 overlap another merged cell.")
+                                       .arg(m->FCol + 1)
+                                       .arg(m->FRow + 1)
+                                       .toStdString());
+        }
+        active.emplace(m->FCol, m);
+        ends.emplace(m->FRow + m->FRowSpan - 1, m->FCol);
+    }
+    bool added = false;
+    for (const TGridMerge& m : aMerges)
+        if (m.FColSpan > 1 || m.FRowSpan > 1) {
+            FMerges.push_back(m);
+            added = true;
+        }
+    if (added)
+        Changed(egcLayout);
 }
 
 void TKVGridStore::SplitCells(int aCol, int aRow)

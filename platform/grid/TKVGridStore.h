@@ -246,6 +246,10 @@ public:
     // The base cell (aCol, aRow) covers aColSpan x aRowSpan cells. An existing
     // merge overlapping the new one raises EKVGridError.
     void MergeCells(int aCol, int aRow, int aColSpan, int aRowSpan);
+    // Many merges at once (a workbook's): checked against each other and the
+    // existing ones in one sweep down the rows, then added together. An
+    // overlap raises EKVGridError naming the later merge's cell and adds none.
+    void MergeCells(const std::vector<TGridMerge>& aMerges);
     void SplitCells(int aCol, int aRow);       // aCol/aRow: base or covered cell
     bool IsMergedCell(int aCol, int aRow) const;  // base or covered
     bool IsBaseCell(int aCol, int aRow) const;    // the top-left cell of a merge

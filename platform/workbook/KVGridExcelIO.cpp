@@ -347,11 +347,13 @@ void TAdvGridExcelExport::ExportToActiveSheet() { FWorkbook.WriteActiveSheet(Gri
 void TAdvGridExcelImport::ImportActiveSheet()
 {
     const TXlsSheetContent content = FWorkbook.ReadActiveSheet(Options.Images);
-    ContentToGrid(content, FGrid, Options, FWorkbook.Limits().MaxCells);
+    ContentToGrid(content, FGrid, Options, FWorkbook.CellsLeftForActiveSheet(), FWorkbook.ActiveSheetPart());
+    FWorkbook.ChargeActiveSheetCells((long long)FGrid.AllRowCount() * FGrid.AllColCount());
 }
 
 void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGridStore &aGrid,
-                                        const TImportOptions &aOptions, long long aMaxCells)
+                                        const TImportOptions &aOptions, long long aMaxCells,
+                                        const std::string &aPartName)
 {
     int usedRows = 0, usedCols = 0;
     aContent.UsedRange(usedRows, usedCols);
@@ -362,8 +364,9 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
             usedCols = std::max(usedCols, p.Col + 1);
         }
     if ((long long)usedRows * usedCols > aMaxCells)
-        throw EXlsError("The sheet is too large to be shown (" + std::to_string(usedRows) + " rows x "
-                        + std::to_string(usedCols) + " columns).");
+        throw EXlsLimitError(aPartName, "The sheet \"" + aPartName + "\" spans " + std::to_string(usedRows)
+                                            + " rows x " + std::to_string(usedCols) + " columns, more than the "
+                                            + std::to_string(aMaxCells) + " cells left of the workbook's budget.");
 
     aGrid.BeginUpdate();
     struct TEndUpdate {
@@ -431,8 +434,11 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
                 aOptions.OnLockedCell(cell.Col, r);
         }
     }
-    if (aContent.Formats[0].Locked) {
-        // Cells without an entry of their own have the sheet's default look, which is locked.
+    if (aContent.Formats[0].Locked && aOptions.LockedCellsAsReadonly) {
+        // Cells without an entry of their own have the sheet's default look,
+        // which is locked: in a table that shows locked cells read-only they
+        // are read-only. Elsewhere the grid's default look stands for them, so
+        // an empty used range costs nothing per cell.
         TGridCellLook defaultLook;
         defaultLook.FLocked = true;
         defaultLook.FReadOnly = aOptions.LockedCellsAsReadonly;
@@ -463,16 +469,18 @@ void TAdvGridExcelImport::ContentToGrid(const TXlsSheetContent &aContent, TKVGri
                 aGrid.SetCellLook(comment.Col, comment.Row, look);
             }
 
+    std::vector<TGridMerge> merges;
+    merges.reserve(aContent.Merged.size());
     for (const TXlsRange &m : aContent.Merged) {
         if (m.FirstRow >= rows || m.FirstCol >= cols)
             continue;
         const int lastRow = std::min(m.LastRow, rows - 1), lastCol = std::min(m.LastCol, cols - 1);
-        try {
-            aGrid.MergeCells(m.FirstCol, m.FirstRow, lastCol - m.FirstCol + 1, lastRow - m.FirstRow + 1);
-        } catch (const EKVGridError &) {
-            throw EXlsError("The sheet has overlapping merged cells at " + std::to_string(m.FirstRow + 1) + "/"
-                            + std::to_string(m.FirstCol + 1) + ".");
-        }
+        merges.push_back({m.FirstCol, m.FirstRow, lastCol - m.FirstCol + 1, lastRow - m.FirstRow + 1});
+    }
+    try {
+        aGrid.MergeCells(merges);
+    } catch (const EKVGridError &e) {
+        throw EXlsError(std::string("The sheet has overlapping merged cells: ") + e.what());
     }
 
     // Row outlines become groups: each run of outlined rows is headed by the

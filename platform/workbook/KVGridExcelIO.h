@@ -82,8 +82,10 @@ public:
     // Import active sheet into grid: the grid is cleared and resized to the used range.
     void ImportActiveSheet();
     // Fills the grid from sheet content (the import without the workbook).
+    // A used range of more than aMaxCells cells raises EXlsLimitError naming
+    // aPartName.
     static void ContentToGrid(const TXlsSheetContent &aContent, TKVGridStore &aGrid, const TImportOptions &aOptions,
-                              long long aMaxCells);
+                              long long aMaxCells, const std::string &aPartName = {});
 
 private:
     TKVGridStore &FGrid;

@@ -10,3 +10,17 @@ class EXlsError : public std::runtime_error {
 public:
     explicit EXlsError(const std::string &aMessage) : std::runtime_error(aMessage) {}
 };
+
+// A workbook larger than this layer reads: a part that inflates beyond the
+// size or compression ratio allowed, more entries, styles, strings or cells
+// than the limits hold. The file need not be damaged; it is refused before
+// it can exhaust memory or time. Part() names the part concerned (the
+// package itself for the entry count).
+class EXlsLimitError : public EXlsError {
+public:
+    EXlsLimitError(const std::string &aPart, const std::string &aMessage) : EXlsError(aMessage), FPart(aPart) {}
+    const std::string &Part() const { return FPart; }
+
+private:
+    std::string FPart;
+};

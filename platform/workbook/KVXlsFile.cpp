@@ -5,6 +5,7 @@
 #include "platform/workbook/KVXlsError.h"
 #include "platform/workbook/KVXlsPackageParts.h"
 #include "platform/workbook/KVXlsProtection.h"
+#include "platform/workbook/KVXlsSharedStrings.h"
 #include "platform/workbook/KVXlsStyles.h"
 #include "platform/workbook/KVXlsWorksheet.h"
 #include "platform/workbook/KVXlsXml.h"
@@ -100,6 +101,9 @@ struct TXlsFile::TSheet {
     // Once the sheet is written by this layer, these hold it until the save.
     std::unique_ptr<pugi::xml_document> Shell;
     std::unique_ptr<TXlsSheetContent> Content;
+    // Cells of the workbook's budget this sheet holds: the most it was read
+    // or imported with.
+    mutable long long Cells = 0;
 };
 
 struct TXlsFile::TImpl {
@@ -231,32 +235,28 @@ void TXlsFile::Load(bool aAllowNoSheets)
     const TXlsRelationships::TRel *styles = m.WorkbookRels.FindByType(xlsrel::cStyles);
     const TXlsRelationships::TRel *theme = m.WorkbookRels.FindByType(xlsrel::cTheme);
     const std::string *stylesXml = nullptr, *themeXml = nullptr;
+    std::string stylesPart, themePart;
     if (styles) {
-        const std::string part = TXlsRelationships::ResolveTarget(m.WorkbookPart, styles->Target);
-        stylesXml = m.Package.Find(part);
+        stylesPart = TXlsRelationships::ResolveTarget(m.WorkbookPart, styles->Target);
+        stylesXml = m.Package.Find(stylesPart);
         if (!stylesXml)
-            throw EXlsError("The styles part \"" + part + "\" of the workbook is missing.");
+            throw EXlsError("The styles part \"" + stylesPart + "\" of the workbook is missing.");
     }
     if (theme) {
-        const std::string part = TXlsRelationships::ResolveTarget(m.WorkbookPart, theme->Target);
-        themeXml = m.Package.Find(part);
+        themePart = TXlsRelationships::ResolveTarget(m.WorkbookPart, theme->Target);
+        themeXml = m.Package.Find(themePart);
         if (!themeXml)
-            throw EXlsError("The theme part \"" + part + "\" of the workbook is missing.");
+            throw EXlsError("The theme part \"" + themePart + "\" of the workbook is missing.");
     }
-    m.Styles.Load(stylesXml, themeXml, FLimits);
+    m.Styles.Load(stylesXml, themeXml, FLimits, stylesPart, themePart);
 
     if (const TXlsRelationships::TRel *sst = m.WorkbookRels.FindByType(xlsrel::cSharedStrings)) {
         const std::string part = TXlsRelationships::ResolveTarget(m.WorkbookPart, sst->Target);
         const std::string *xml = m.Package.Find(part);
         if (!xml)
             throw EXlsError("The shared strings part \"" + part + "\" of the workbook is missing.");
-        pugi::xml_document doc;
-        Parse(doc, *xml, part, FLimits);
-        if (!Is(doc.document_element(), "sst"))
-            throw EXlsError("The shared strings part \"" + part + "\" is malformed.");
-        for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
-            if (si.type() == pugi::node_element && Is(si, "si"))
-                m.SharedStrings.push_back(RunText(si));
+        // No string can be shown without a cell to show it in.
+        gXlsReadSharedStrings(*xml, part, FLimits.MaxXmlDepth, FLimits.MaxCells, m.SharedStrings);
     }
 
     const int activeTab = Child(Child(wb, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
@@ -494,7 +494,12 @@ TXlsSheetContent TXlsFile::ReadActiveSheet(bool aPictures) const
         context.Date1904 = m.Date1904;
         context.PartName = sheet.Part;
         context.MaxXmlDepth = FLimits.MaxXmlDepth;
+        context.MaxCells = CellsLeftForActiveSheet();
         gXlsReadWorksheet(m.Package.Get(sheet.Part), context, content);
+        long long cells = 0;
+        for (const TXlsRow &row : content.Rows)
+            cells += (long long)row.Cells.size();
+        ChargeActiveSheetCells(cells);
     }
     if (const std::string *relsXml = m.Package.Find(relsPart)) {
         TXlsRelationships rels;
@@ -732,3 +737,23 @@ void TXlsFile::Save(const std::string &aFileName)
         throw EXlsError("The workbook \"" + aFileName + "\" cannot be replaced: " + ec.message() + ".");
     }
 }
+
+long long TXlsFile::CellsLeftForActiveSheet() const
+{
+    const TSheet &active = Active();
+    long long others = 0;
+    for (const auto &sheet : FSheets)
+        if (sheet.get() != &active)
+            others += sheet->Cells;
+    return std::max(0LL, FLimits.MaxCells - others);
+}
+
+void TXlsFile::ChargeActiveSheetCells(long long aCells) const
+{
+    TSheet &sheet = Active();
+    sheet.Cells = std::max(sheet.Cells, aCells);
+}
+
+std::string TXlsFile::ActiveSheetPart() const { return Active().Part; }
+
+const std::vector<std::string> &TXlsFile::DroppedParts() const { return FImpl->Package.DroppedNames(); }

@@ -58,6 +58,17 @@ public:
     void WriteActiveSheet(TXlsSheetContent aContent);
 
     const TXlsLimits &Limits() const { return FLimits; }
+    // The package path of the active sheet's part ("xl/worksheets/sheet1.xml").
+    std::string ActiveSheetPart() const;
+    // The cell budget of the whole workbook (Limits().MaxCells) is shared by
+    // its sheets: what the active sheet may still hold when every other
+    // sheet keeps what it was read or imported with, and the charge of the
+    // active sheet (the most it ever held).
+    long long CellsLeftForActiveSheet() const;
+    void ChargeActiveSheetCells(long long aCells) const;
+    // Entries of the opened package left out because their names lead out
+    // of the package's folder; a save does not write them.
+    const std::vector<std::string> &DroppedParts() const;
 
 private:
     struct TImpl;

@@ -1,9 +1,9 @@
 #include "platform/workbook/KVXlsNumberFormat.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -104,12 +104,50 @@ void CivilFromDays(long long aDays, int &aYear, int &aMonth, int &aDay)
     aDay = int(d);
 }
 
+// Number texts never depend on the C library's locale (which Qt sets from
+// the environment): a German user's 1.5 must not become "1,5" here, where
+// the text is parsed again or shown as the workbook's own.
+
 std::string Pad(long long aValue, int aWidth)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", aWidth, aValue);
-    return buf;
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, aValue < 0 ? -aValue : aValue);
+    std::string digits(buf, r.ptr);
+    if (int(digits.size()) < aWidth)
+        digits.insert(0, std::size_t(aWidth) - digits.size(), '0');
+    return aValue < 0 ? "-" + digits : digits;
 }
+
+// printf's "%.*f" and "%.*E" (two exponent digits at least), without a locale.
+std::string FixedText(double aValue, int aDecimals)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, aValue, std::chars_format::fixed, aDecimals);
+    return std::string(buf, r.ptr);
+}
+
+std::string ScientificText(double aValue, int aDigits)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, aValue, std::chars_format::scientific, aDigits);
+    std::string text(buf, r.ptr);
+    for (char &c : text)
+        if (c == 'e')
+            c = 'E';
+    return text;
+}
+
+double ParseFixed(const std::string &aText)
+{
+    double value = 0;
+    std::from_chars(aText.data(), aText.data() + aText.size(), value);
+    return value;
+}
+
+// Spreadsheet programs show at most 30 decimals, and a format code has at
+// most 255 characters (so many placeholders at most).
+constexpr int cMaxDecimals = 30;
+constexpr int cMaxPlaceholders = 255;
 
 std::string FormatDate(double aValue, const std::string &aSection, bool a1904)
 {
@@ -367,6 +405,11 @@ std::string FormatNumberSection(double aValue, const std::string &aSection, bool
     }
     if (!seenDigit)
         return prefix + suffix;   // a section of literal text only
+    decDigits = std::min(decDigits, cMaxDecimals);
+    decZeros = std::min(decZeros, decDigits);
+    intDigits = std::min(intDigits, cMaxPlaceholders);
+    intZeros = std::min(intZeros, cMaxPlaceholders);
+    expDigits = std::min(expDigits, 5);
 
     double v = std::fabs(aValue);
     if (percent) v *= 100;
@@ -384,14 +427,12 @@ std::string FormatNumberSection(double aValue, const std::string &aSection, bool
                 exp -= intDigits - 1;
         }
         double mant = v / std::pow(10.0, exp);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", decDigits, mant);
-        if (std::fabs(std::atof(buf)) >= std::pow(10.0, std::max(1, intDigits)) && v != 0) {
+        body = FixedText(mant, decDigits);
+        if (std::fabs(ParseFixed(body)) >= std::pow(10.0, std::max(1, intDigits)) && v != 0) {
             ++exp;
             mant = v / std::pow(10.0, exp);
-            std::snprintf(buf, sizeof buf, "%.*f", decDigits, mant);
+            body = FixedText(mant, decDigits);
         }
-        body = buf;
         body += 'E';
         if (exp < 0)
             body += '-';
@@ -399,9 +440,7 @@ std::string FormatNumberSection(double aValue, const std::string &aSection, bool
             body += '+';
         body += Pad(std::abs(exp), std::max(1, expDigits));
     } else {
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.*f", decDigits, v);
-        std::string text = buf;
+        const std::string text = FixedText(v, decDigits);
         std::string intPart = text.substr(0, text.find('.'));
         std::string decPart = text.find('.') == std::string::npos ? "" : text.substr(text.find('.') + 1);
         // Optional decimals ('#') drop trailing zeros beyond the required ones.
@@ -409,8 +448,8 @@ std::string FormatNumberSection(double aValue, const std::string &aSection, bool
             decPart.pop_back();
         if (intPart == "0" && intZeros == 0)
             intPart.clear();
-        while (int(intPart.size()) < intZeros)
-            intPart.insert(intPart.begin(), '0');
+        if (int(intPart.size()) < intZeros)
+            intPart.insert(0, std::size_t(intZeros) - intPart.size(), '0');
         if (grouping)
             intPart = GroupThousands(intPart);
         body = intPart;
@@ -451,12 +490,10 @@ std::string gXlsFormatGeneral(double aValue)
         return "0";
     const double a = std::fabs(aValue);
     const std::string sign = aValue < 0 ? "-" : "";
-    char buf[64];
     if (a >= 1e11 || a < 1e-4) {
         // Scientific with as many mantissa digits as eleven characters allow.
         for (int digits = 5; digits >= 0; --digits) {
-            std::snprintf(buf, sizeof buf, "%.*E", digits, a);
-            std::string s = buf;
+            std::string s = ScientificText(a, digits);
             const std::size_t e = s.find('E');
             std::string mant = s.substr(0, e), exp = s.substr(e + 1);
             if (mant.find('.') != std::string::npos) {
@@ -474,8 +511,7 @@ std::string gXlsFormatGeneral(double aValue)
     // Fixed notation: at most eleven characters, rounded, trailing zeros removed.
     const int intLen = a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
     int decimals = std::max(0, 10 - intLen);
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
-    std::string s = buf;
+    std::string s = FixedText(a, decimals);
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0') s.pop_back();
         if (s.back() == '.') s.pop_back();
@@ -491,7 +527,11 @@ std::string gXlsFormatNumber(double aValue, const std::string &aFormat, bool aDa
         return gXlsFormatGeneral(aValue);
     if (std::isnan(aValue) || std::isinf(aValue))
         return gXlsFormatGeneral(aValue);
-    std::vector<std::string> sections = Sections(aFormat);
+    // A spreadsheet program's format code has at most 255 characters; what a
+    // longer code holds beyond them is not shown (and costs nothing per cell).
+    std::vector<std::string> sections = aFormat.size() > std::size_t(cMaxPlaceholders)
+                                            ? Sections(aFormat.substr(0, cMaxPlaceholders))
+                                            : Sections(aFormat);
     // Sections with conditions ([>100]) are rare; use the first section for them.
     std::string section;
     bool signedOut = true;

@@ -1,7 +1,8 @@
 #include "platform/workbook/KVXlsProtection.h"
 
+#include "platform/workbook/KVXlsXml.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -43,7 +44,5 @@ std::string gXlsLegacyPasswordHash(const std::string &aUtf8Password)
     hash = ((hash >> 14) & 0x01) | ((hash << 1) & 0x7FFF);
     hash ^= std::uint32_t(chars.size());
     hash ^= 0xCE4B;
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04X", unsigned(hash & 0xFFFF));
-    return buf;
+    return xlsxml::HexText(hash & 0xFFFF, 4);
 }

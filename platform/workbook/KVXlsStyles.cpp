@@ -6,9 +6,8 @@
 #include "platform/workbook/KVZipPackage.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 using namespace xlsxml;
@@ -47,7 +46,11 @@ const char *const cDefaultStyles =
 std::uint32_t ParseHexColor(const char *aText)
 {
     const std::size_t len = std::strlen(aText);
-    const std::uint32_t v = std::uint32_t(std::strtoul(aText, nullptr, 16));
+    std::uint32_t v = 0;
+    const char *begin = aText;
+    while (*begin == ' ')
+        ++begin;
+    std::from_chars(begin, aText + len, v, 16);   // as far as it is hexadecimal
     return len <= 6 ? v : (v & 0xFFFFFFu);
 }
 
@@ -89,9 +92,7 @@ std::uint32_t ApplyTint(std::uint32_t aRgb, double aTint)
 
 std::string HexArgb(std::uint32_t aArgb)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08X", unsigned(aArgb));
-    return buf;
+    return HexText(aArgb, 8);
 }
 
 std::string FontKey(const TXlsFont &aFont)
@@ -124,7 +125,7 @@ TXlsColor TXlsStyles::ResolveColor(const pugi::xml_node &aColor) const
         return {};
     if (const pugi::xml_attribute rgb = aColor.attribute("rgb"))
         return TXlsColor::Rgb(ParseHexColor(rgb.value()));
-    const double tint = aColor.attribute("tint").as_double(0);
+    const double tint = DoubleAttr(aColor.attribute("tint"), 0);
     if (const pugi::xml_attribute theme = aColor.attribute("theme")) {
         const int index = theme.as_int(-1);
         if (index >= 0 && std::size_t(index) < FTheme.size())
@@ -140,13 +141,14 @@ TXlsColor TXlsStyles::ResolveColor(const pugi::xml_node &aColor) const
     return {};
 }
 
-void TXlsStyles::Load(const std::string *aStyles, const std::string *aTheme, const TXlsLimits &aLimits)
+void TXlsStyles::Load(const std::string *aStyles, const std::string *aTheme, const TXlsLimits &aLimits,
+                      const std::string &aStylesPart, const std::string &aThemePart)
 {
     FTheme.assign(std::begin(cDefaultTheme), std::end(cDefaultTheme));
     FIndexed.assign(std::begin(cIndexedPalette), std::end(cIndexedPalette));
     if (aTheme) {
         pugi::xml_document theme;
-        Parse(theme, *aTheme, "theme", aLimits);
+        Parse(theme, *aTheme, aThemePart, aLimits);
         pugi::xml_node scheme = Child(Child(theme.document_element(), "themeElements"), "clrScheme");
         const char *const order[12] = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
                                        "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
@@ -160,7 +162,7 @@ void TXlsStyles::Load(const std::string *aStyles, const std::string *aTheme, con
     }
 
     if (aStyles) {
-        Parse(FDoc, *aStyles, "styles", aLimits);
+        Parse(FDoc, *aStyles, aStylesPart, aLimits);
         if (!Is(FDoc.document_element(), "styleSheet"))
             throw EXlsError("The styles part of the workbook has no style sheet.");
     } else {
@@ -168,6 +170,17 @@ void TXlsStyles::Load(const std::string *aStyles, const std::string *aTheme, con
         FModified = true;
     }
     const pugi::xml_node root = FDoc.document_element();
+    // Each list is bounded before its entries are resolved: a spreadsheet
+    // program holds at most 64 Ki cell formats, and so many of anything is
+    // all a sheet can use.
+    for (const char *list : {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs"}) {
+        std::size_t count = 0;
+        for (pugi::xml_node n = Child(root, list).first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element && ++count > aLimits.MaxStyleEntries)
+                throw EXlsLimitError(aStylesPart, "The styles part \"" + aStylesPart + "\" has more than "
+                                                   + std::to_string(aLimits.MaxStyleEntries) + " entries in its list \""
+                                                   + list + "\".");
+    }
 
     if (pugi::xml_node palette = Child(Child(root, "colors"), "indexedColors")) {
         std::size_t i = 0;
@@ -196,7 +209,7 @@ void TXlsStyles::Load(const std::string *aStyles, const std::string *aTheme, con
             const std::string_view local = LocalName(p);
             const pugi::xml_attribute val = p.attribute("val");
             if (local == "name") font.Name = val.value();
-            else if (local == "sz") font.Size = val.as_double(11);
+            else if (local == "sz") font.Size = DoubleAttr(val, 11);
             else if (local == "b") font.Bold = BoolAttr(p, "val", true);
             else if (local == "i") font.Italic = BoolAttr(p, "val", true);
             else if (local == "strike") font.StrikeOut = BoolAttr(p, "val", true);

@@ -18,7 +18,9 @@ struct TXlsLimits;
 class TXlsStyles {
 public:
     // aStyles may be null (a package without a styles part); aTheme likewise.
-    void Load(const std::string *aStyles, const std::string *aTheme, const TXlsLimits &aLimits);
+    // The part names name them in errors.
+    void Load(const std::string *aStyles, const std::string *aTheme, const TXlsLimits &aLimits,
+              const std::string &aStylesPart = "xl/styles.xml", const std::string &aThemePart = "xl/theme/theme1.xml");
 
     int XfCount() const { return int(FXfs.size()); }
     // Resolved format of a style index; an index outside the table gives the default.

@@ -2,6 +2,7 @@
 
 #include "platform/workbook/KVXlsError.h"
 #include "platform/workbook/KVXlsNumberFormat.h"
+#include "platform/workbook/KVXlsSharedStrings.h"
 #include "platform/workbook/KVXlsStyles.h"
 #include "platform/workbook/KVXlsXml.h"
 #include "platform/workbook/KVXlsXmlPull.h"
@@ -92,25 +93,6 @@ pugi::xml_node gXlsWorksheetChild(pugi::xml_node aRoot, const char *aLocal)
 
 namespace {
 
-// The text of a rich or plain string element (<is>, <si>): its <t> runs,
-// without phonetic runs and without the white space between elements.
-void ReadRunText(TXlsXmlPull &aXml, std::string &aOut)
-{
-    const int depth = aXml.Depth();
-    for (;;) {
-        const TXlsXmlPull::TEvent e = aXml.Next();
-        if (e == TXlsXmlPull::expEnd && aXml.Depth() < depth)
-            return;
-        if (e != TXlsXmlPull::expStart)
-            continue;
-        const std::string_view local = aXml.Local();
-        if (local == "t")
-            aXml.AppendElementText(aOut);
-        else if (local == "rPh" || local == "phoneticPr")
-            aXml.SkipElement();
-    }
-}
-
 // One cell's <c> element: its value from <v>, <is> or (for formulas without
 // a cached value) nothing.
 template <typename F>
@@ -157,7 +139,7 @@ void ReadCell(TXlsXmlPull &aXml, const TXlsSheetReadContext &aContext, TXlsSheet
             value.clear();
             aXml.AppendElementText(value);
         } else if (local == "is") {
-            ReadRunText(aXml, inlineText);
+            gXlsReadRunText(aXml, inlineText);
         } else {
             aXml.SkipElement();
         }
@@ -198,21 +180,14 @@ void ReadCell(TXlsXmlPull &aXml, const TXlsSheetReadContext &aContext, TXlsSheet
     }
 }
 
-// Calls aChild for every child element of the current element (the pull
-// reader stands on the child's start tag); aChild reads or skips it.
-template <typename F> void ForEachChild(TXlsXmlPull &aXml, F aChild)
+[[noreturn]] void FailCellBudget(const TXlsSheetReadContext &aContext)
 {
-    const int depth = aXml.Depth();
-    for (;;) {
-        const TXlsXmlPull::TEvent e = aXml.Next();
-        if (e == TXlsXmlPull::expEnd && aXml.Depth() < depth)
-            return;
-        if (e == TXlsXmlPull::expStart)
-            aChild();
-    }
+    throw EXlsLimitError(aContext.PartName, "The sheet part \"" + aContext.PartName + "\" holds more cells than the "
+                                                + std::to_string(aContext.MaxCells) + " left of the workbook's budget.");
 }
 
-void ReadSheetData(TXlsXmlPull &aXml, const TXlsSheetReadContext &aContext, TXlsSheetContent &aContent)
+void ReadSheetData(TXlsXmlPull &aXml, const TXlsSheetReadContext &aContext, TXlsSheetContent &aContent,
+                   long long &aCells)
 {
     const TXlsStyles &styles = *aContext.Styles;
     // Format index of the content for each style index, filled on first use.
@@ -229,7 +204,7 @@ void ReadSheetData(TXlsXmlPull &aXml, const TXlsSheetReadContext &aContext, TXls
     };
 
     int nextRow = 0;
-    ForEachChild(aXml, [&] {
+    aXml.ForEachChild([&] {
         if (aXml.Local() != "row") {
             aXml.SkipElement();
             return;
@@ -257,11 +232,13 @@ void ReadSheetData(TXlsXmlPull &aXml, const TXlsSheetReadContext &aContext, TXls
 
         int nextCol = 0;
         bool sorted = true;
-        ForEachChild(aXml, [&] {
+        aXml.ForEachChild([&] {
             if (aXml.Local() != "c") {
                 aXml.SkipElement();
                 return;
             }
+            if (++aCells > aContext.MaxCells)
+                FailCellBudget(aContext);
             TXlsCell cell;
             ReadCell(aXml, aContext, aContent, r, nextCol, rowFormat, formatOf, cell);
             nextCol = cell.Col + 1;
@@ -288,41 +265,25 @@ void ReadSheetData(TXlsXmlPull &aXml, const TXlsSheetReadContext &aContext, TXls
     });
 }
 
-// Steps to the root element of a part and checks its name.
-void EnterRoot(TXlsXmlPull &aXml, std::string_view aLocal)
-{
-    TXlsXmlPull::TEvent e;
-    while ((e = aXml.Next()) != TXlsXmlPull::expStart)
-        if (e == TXlsXmlPull::expEof)
-            aXml.Fail("has no root element");
-    if (aXml.Local() != aLocal)
-        throw EXlsError("The part \"" + aXml.PartName() + "\" is not a worksheet.");
-}
-
-// Reads to the end of the part, so that damage after the root still counts.
-void FinishPart(TXlsXmlPull &aXml)
-{
-    while (aXml.Next() != TXlsXmlPull::expEof) {
-    }
-}
-
 } // namespace
 
 void gXlsReadWorksheet(std::string_view aXml, const TXlsSheetReadContext &aContext, TXlsSheetContent &aContent)
 {
     TXlsXmlPull xml(aXml, aContext.PartName, aContext.MaxXmlDepth);
-    EnterRoot(xml, "worksheet");
+    xml.EnterRoot("worksheet", "a worksheet");
     aContent.Formats[0] = aContext.Styles->CellFormat(0);
 
     struct THyperlink {
-        std::string Ref;
+        int Row = 0;
+        int Col = 0;
         std::string Display;
     };
     std::vector<THyperlink> hyperlinks;
-    ForEachChild(xml, [&] {
+    long long cells = 0;
+    xml.ForEachChild([&] {
         const std::string_view local = xml.Local();
         if (local == "sheetPr") {
-            ForEachChild(xml, [&] {
+            xml.ForEachChild([&] {
                 if (xml.Local() == "outlinePr") {
                     aContent.SummaryBelow = xml.BoolValue("summaryBelow", true);
                     aContent.SummaryRight = xml.BoolValue("summaryRight", true);
@@ -337,7 +298,7 @@ void gXlsReadWorksheet(std::string_view aXml, const TXlsSheetReadContext &aConte
                 aContent.DefaultColWidth = xml.DoubleValue("baseColWidth", 8) + 0.71;
             xml.SkipElement();
         } else if (local == "cols") {
-            ForEachChild(xml, [&] {
+            xml.ForEachChild([&] {
                 if (xml.Local() == "col") {
                     TXlsColumn c;
                     c.First = std::clamp(xml.IntValue("min", 1), 1, MaxCols) - 1;
@@ -355,9 +316,9 @@ void gXlsReadWorksheet(std::string_view aXml, const TXlsSheetReadContext &aConte
                 xml.SkipElement();
             });
         } else if (local == "sheetData") {
-            ReadSheetData(xml, aContext, aContent);
+            ReadSheetData(xml, aContext, aContent, cells);
         } else if (local == "mergeCells") {
-            ForEachChild(xml, [&] {
+            xml.ForEachChild([&] {
                 if (xml.Local() == "mergeCell") {
                     TXlsRange range;
                     const std::string ref = xml.Value("ref");
@@ -372,32 +333,72 @@ void gXlsReadWorksheet(std::string_view aXml, const TXlsSheetReadContext &aConte
                 xml.SkipElement();
             });
         } else if (local == "hyperlinks") {
-            ForEachChild(xml, [&] {
-                if (xml.Local() == "hyperlink" && xml.HasAttr("display"))
-                    hyperlinks.push_back({xml.Value("ref"), xml.Value("display")});
+            xml.ForEachChild([&] {
+                if (xml.Local() == "hyperlink" && xml.HasAttr("display")) {
+                    const std::string ref = xml.Value("ref");
+                    THyperlink h;
+                    if (TryParseCellRef(std::string_view(ref).substr(0, ref.find(':')), h.Row, h.Col)) {
+                        if (++cells > aContext.MaxCells)
+                            FailCellBudget(aContext);
+                        h.Display = xml.Value("display");
+                        hyperlinks.push_back(std::move(h));
+                    }
+                }
                 xml.SkipElement();
             });
         } else {
             xml.SkipElement();
         }
     });
-    FinishPart(xml);
+    xml.ReadToEnd();
 
-    // A hyperlink shows its text in the cell; a link without cell text shows its display text.
-    for (const THyperlink &h : hyperlinks) {
-        int hr = 0, hc = 0;
-        if (!TryParseCellRef(std::string_view(h.Ref).substr(0, h.Ref.find(':')), hr, hc))
-            continue;
-        TXlsRow &row = aContent.RowAt(hr);
-        auto it = std::lower_bound(row.Cells.begin(), row.Cells.end(), hc,
-                                   [](const TXlsCell &a, int aCol) { return a.Col < aCol; });
-        if (it == row.Cells.end() || it->Col != hc) {
-            it = row.Cells.insert(it, TXlsCell{});
-            it->Col = hc;
+    // A hyperlink shows its text in the cell; a link without cell text shows
+    // its display text. The links come in any order: sorted once and merged
+    // into the rows in one pass, never inserted one by one.
+    if (hyperlinks.empty())
+        return;
+    std::stable_sort(hyperlinks.begin(), hyperlinks.end(), [](const THyperlink &a, const THyperlink &b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    });
+    std::vector<TXlsRow> rows;
+    rows.reserve(aContent.Rows.size() + hyperlinks.size());
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < hyperlinks.size();) {
+        const int r = hyperlinks[k].Row;
+        while (next < aContent.Rows.size() && aContent.Rows[next].Row < r)
+            rows.push_back(std::move(aContent.Rows[next++]));
+        if (next < aContent.Rows.size() && aContent.Rows[next].Row == r) {
+            rows.push_back(std::move(aContent.Rows[next++]));
+        } else {
+            rows.emplace_back();
+            rows.back().Row = r;
         }
-        if (it->Text.empty())
-            it->Text = h.Display;
+        std::vector<TXlsCell> &old = rows.back().Cells;
+        std::vector<TXlsCell> merged;
+        merged.reserve(old.size());
+        std::size_t c = 0;
+        for (; k < hyperlinks.size() && hyperlinks[k].Row == r; ++k) {
+            const THyperlink &h = hyperlinks[k];
+            while (c < old.size() && old[c].Col < h.Col)
+                merged.push_back(std::move(old[c++]));
+            if (merged.empty() || merged.back().Col != h.Col) {
+                if (c < old.size() && old[c].Col == h.Col) {
+                    merged.push_back(std::move(old[c++]));
+                } else {
+                    merged.emplace_back();
+                    merged.back().Col = h.Col;
+                }
+            }
+            if (merged.back().Text.empty())
+                merged.back().Text = h.Display;
+        }
+        while (c < old.size())
+            merged.push_back(std::move(old[c++]));
+        old = std::move(merged);
     }
+    while (next < aContent.Rows.size())
+        rows.push_back(std::move(aContent.Rows[next++]));
+    aContent.Rows = std::move(rows);
 }
 
 void gXlsLoadWorksheetShell(pugi::xml_document &aShell, const std::string &aXml, const std::string &aPartName,
@@ -406,10 +407,10 @@ void gXlsLoadWorksheetShell(pugi::xml_document &aShell, const std::string &aXml,
     // Cut what a write regenerates out of the text, so the (large) cell data
     // never becomes a document tree.
     TXlsXmlPull xml(aXml, aPartName, aLimits.MaxXmlDepth);
-    EnterRoot(xml, "worksheet");
+    xml.EnterRoot("worksheet", "a worksheet");
     std::string shell;
     std::size_t copied = 0;
-    ForEachChild(xml, [&] {
+    xml.ForEachChild([&] {
         const std::string_view local = xml.Local();
         const bool strip = local == "dimension" || local == "cols" || local == "sheetData" || local == "mergeCells"
                            || local == "hyperlinks" || local == "legacyDrawing";
@@ -420,7 +421,7 @@ void gXlsLoadWorksheetShell(pugi::xml_document &aShell, const std::string &aXml,
             copied = xml.TokenEnd();
         }
     });
-    FinishPart(xml);
+    xml.ReadToEnd();
     shell.append(aXml, copied, std::string::npos);
     Parse(aShell, shell, aPartName, aLimits);
 }
@@ -428,9 +429,9 @@ void gXlsLoadWorksheetShell(pugi::xml_document &aShell, const std::string &aXml,
 bool gXlsWorksheetProtected(const std::string &aXml, const std::string &aPartName, const TXlsLimits &aLimits)
 {
     TXlsXmlPull xml(aXml, aPartName, aLimits.MaxXmlDepth);
-    EnterRoot(xml, "worksheet");
+    xml.EnterRoot("worksheet", "a worksheet");
     bool result = false;
-    ForEachChild(xml, [&] {
+    xml.ForEachChild([&] {
         if (xml.Local() == "sheetProtection")
             result = xml.BoolValue("sheet", false);
         xml.SkipElement();

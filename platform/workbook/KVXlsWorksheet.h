@@ -21,6 +21,9 @@ struct TXlsSheetReadContext {
     bool Date1904 = false;
     std::string PartName;
     int MaxXmlDepth = 256;
+    // Cells (with those hyperlinks add) the sheet may hold; more raise
+    // EXlsLimitError naming the part.
+    long long MaxCells = 20'000'000;
 };
 
 // Cells, rows, columns, merged ranges and hyperlink texts of the worksheet

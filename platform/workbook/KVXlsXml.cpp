@@ -3,15 +3,23 @@
 #include "platform/workbook/KVXlsError.h"
 #include "platform/workbook/KVZipPackage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <cstdio>
 
 namespace xlsxml {
 
 void Parse(pugi::xml_document &aDoc, const std::string &aBytes, const std::string &aPartName,
            const TXlsLimits &aLimits)
 {
+    // A document tree costs far more per node than the node's text: the
+    // markup is counted before anything is built.
+    std::size_t tags = 0;
+    for (const char *p = aBytes.data(), *end = p + aBytes.size();
+         (p = static_cast<const char *>(std::memchr(p, '<', std::size_t(end - p)))) != nullptr; ++p)
+        if (++tags > aLimits.MaxXmlNodes)
+            throw EXlsLimitError(aPartName, "The part \"" + aPartName + "\" has more than "
+                                                + std::to_string(aLimits.MaxXmlNodes) + " elements.");
     const pugi::xml_parse_result result =
         aDoc.load_buffer(aBytes.data(), aBytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
                          pugi::encoding_auto);
@@ -247,7 +255,9 @@ void AppendEscaped(std::string &aOut, std::string_view aText)
             break;
         default:
             if (c < 0x20) {
-                std::snprintf(hex, sizeof hex, "_x%04X_", unsigned(c));
+                const std::string code = "_x" + HexText(c, 4) + "_";
+                std::copy(code.begin(), code.end(), hex);
+                hex[code.size()] = '\0';
                 rep = hex;
             }
         }
@@ -290,6 +300,29 @@ std::string UnescapeOoxml(std::string_view aText)
         out += aText[i];
     }
     return out;
+}
+
+std::string HexText(std::uint32_t aValue, int aDigits)
+{
+    static const char cHex[] = "0123456789ABCDEF";
+    std::string text(std::size_t(aDigits), '0');
+    for (int i = aDigits - 1; i >= 0; --i, aValue >>= 4)
+        text[std::size_t(i)] = cHex[aValue & 0xF];
+    return text;
+}
+
+double DoubleAttr(const pugi::xml_attribute &aAttr, double aDefault)
+{
+    // from_chars reads the file's "11.5" whatever the user's locale says a
+    // decimal separator is (strtod, as pugixml uses it, would not).
+    std::string_view v = aAttr.value();
+    while (!v.empty() && (v.front() == ' ' || v.front() == '+'))
+        v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ')
+        v.remove_suffix(1);
+    double value = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+    return !v.empty() && r.ec == std::errc() && r.ptr == v.data() + v.size() ? value : aDefault;
 }
 
 std::string NumberText(double aValue)

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,11 @@ constexpr int MaxCols = 16384;
 void AppendEscaped(std::string &aOut, std::string_view aText);
 // Undoes the _xHHHH_ escape in read texts.
 std::string UnescapeOoxml(std::string_view aText);
+// aValue as aDigits upper-case hexadecimal digits ("00FF").
+std::string HexText(std::uint32_t aValue, int aDigits);
+// A number attribute, read without regard to the C library's locale;
+// aDefault when absent or not a number.
+double DoubleAttr(const pugi::xml_attribute &aAttr, double aDefault);
 // Shortest text of a double that reads back the same ("12.5", "0.1").
 std::string NumberText(double aValue);
 

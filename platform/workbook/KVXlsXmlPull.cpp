@@ -389,3 +389,19 @@ void TXlsXmlPull::ReadToElementEnd(std::string *aOut, std::string_view aSkipLoca
         }
     }
 }
+
+void TXlsXmlPull::EnterRoot(std::string_view aLocal, std::string_view aWhat)
+{
+    TEvent e;
+    while ((e = Next()) != expStart)
+        if (e == expEof)
+            Fail("has no root element");
+    if (Local() != aLocal)
+        throw EXlsError("The part \"" + FPartName + "\" is not " + std::string(aWhat) + ".");
+}
+
+void TXlsXmlPull::ReadToEnd()
+{
+    while (Next() != expEof) {
+    }
+}

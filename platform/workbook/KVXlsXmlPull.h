@@ -55,6 +55,25 @@ public:
     // skipping the content of child elements named aSkipLocal (e.g. "rPh").
     void AppendElementText(std::string &aOut, std::string_view aSkipLocal = {});
 
+    // Steps to the root element and checks its local name; a part with
+    // another root "is not <aWhat>" (e.g. "a worksheet").
+    void EnterRoot(std::string_view aLocal, std::string_view aWhat);
+    // Reads to the end of the part, so that damage after the root still counts.
+    void ReadToEnd();
+    // Calls aChild for every child element of the current element (the reader
+    // stands on the child's start tag); aChild reads or skips it.
+    template <typename F> void ForEachChild(F aChild)
+    {
+        const int depth = Depth();
+        for (;;) {
+            const TEvent e = Next();
+            if (e == expEnd && Depth() < depth)
+                return;
+            if (e == expStart)
+                aChild();
+        }
+    }
+
     [[noreturn]] void Fail(const std::string &aWhat) const;
     const std::string &PartName() const { return FPartName; }
 

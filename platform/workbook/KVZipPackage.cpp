@@ -4,8 +4,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -16,84 +18,159 @@ struct TZipFileCloser {
     void operator()(zip_file_t *aFile) const { zip_fclose(aFile); }
 };
 
+// Inflated parts are read in pieces of this size: a header's declared size
+// is never what is allocated.
+constexpr std::size_t cReadChunk = std::size_t(64) << 10;
+
+std::string SizeText(std::size_t aBytes) { return std::to_string(aBytes >> 20) + " MiB"; }
+
 } // namespace
+
+// The archive as read: its bytes and the open archive over them.
+struct TZipPackage::TSource {
+    std::string Bytes;
+    std::unique_ptr<zip_t, TZipCloser> Zip;
+};
+
+bool gXlsSafePartName(const std::string &aName)
+{
+    if (aName.empty() || aName.front() == '/' || aName.front() == '\\')
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = aName.find_first_of("/\\", start);
+        const std::string_view segment(aName.data() + start, (end == std::string::npos ? aName.size() : end) - start);
+        // "C:" in the first step names a drive on Windows.
+        if (segment == ".." || (start == 0 && segment.find(':') != std::string_view::npos))
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
 
 void TZipPackage::LoadFromBytes(const std::string &aBytes, const TXlsLimits &aLimits)
 {
     FEntries.clear();
     FIndex.clear();
+    FDropped.clear();
+    FSource.reset();
+    FInflated = 0;
+    FLimits = aLimits;
     if (aBytes.size() < 22)
         throw EXlsError("The file is not a workbook package (too short for a ZIP archive).");
 
+    auto source = std::make_shared<TSource>();
+    source->Bytes = aBytes;
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(aBytes.data(), aBytes.size(), 0, &error);
-    if (!source) {
+    zip_source_t *buffer = zip_source_buffer_create(source->Bytes.data(), source->Bytes.size(), 0, &error);
+    if (!buffer) {
         zip_error_fini(&error);
         throw EXlsError("The workbook package cannot be read.");
     }
-    zip_t *raw = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t *raw = zip_open_from_source(buffer, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!raw) {
         const std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
-        zip_source_free(source);
+        zip_source_free(buffer);
         throw EXlsError("The file is not a valid workbook package (ZIP archive): " + text + ".");
     }
     zip_error_fini(&error);
-    std::unique_ptr<zip_t, TZipCloser> zip(raw);
+    source->Zip.reset(raw);
+    zip_t *zip = raw;
 
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    if (count < 0 || std::size_t(count) > aLimits.MaxEntries)
-        throw EXlsError("The workbook package has too many entries.");
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (count < 0)
+        throw EXlsError("The workbook package has an unreadable directory.");
+    if (std::size_t(count) > aLimits.MaxEntries)
+        throw EXlsLimitError("", "The workbook package has " + std::to_string(count) + " entries, more than the "
+                                     + std::to_string(aLimits.MaxEntries) + " allowed.");
 
-    std::size_t total = 0;
     FEntries.reserve(std::size_t(count));
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)
-            || !(st.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)
+            || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
             throw EXlsError("The workbook package has an unreadable directory entry.");
         std::string name = st.name;
         if (name.empty())
             throw EXlsError("The workbook package has an entry without a name.");
+        // A name such as "../x" or "/etc/x" could only ever be meant to reach
+        // outside the package when unpacked: left out, and never written back.
+        if (!gXlsSafePartName(name)) {
+            FDropped.push_back(std::move(name));
+            continue;
+        }
         if (FIndex.count(name))
             throw EXlsError("The workbook package holds the part \"" + name + "\" twice.");
-        if (st.size > aLimits.MaxEntrySize)
-            throw EXlsError("The part \"" + name + "\" of the workbook package is too large ("
-                            + std::to_string(st.size) + " bytes inflated).");
-        total += std::size_t(st.size);
-        if (total > aLimits.MaxTotalSize)
-            throw EXlsError("The workbook package inflates beyond the allowed total size.");
-
-        std::string data;
-        if (name.back() != '/' && st.size > 0) {
-            std::unique_ptr<zip_file_t, TZipFileCloser> file(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
-            if (!file)
-                throw EXlsError("The part \"" + name + "\" cannot be opened: "
-                                + zip_strerror(zip.get()) + ".");
-            data.resize(std::size_t(st.size));
-            std::size_t got = 0;
-            while (got < data.size()) {
-                const zip_int64_t n = zip_fread(file.get(), data.data() + got, data.size() - got);
-                if (n < 0)
-                    throw EXlsError("The part \"" + name + "\" is damaged: "
-                                    + zip_file_strerror(file.get()) + ".");
-                if (n == 0)
-                    break;
-                got += std::size_t(n);
-            }
-            if (got != data.size())
-                throw EXlsError("The part \"" + name + "\" is truncated.");
-            // A further read checks the CRC and that nothing follows the declared size.
-            char probe;
-            const zip_int64_t n = zip_fread(file.get(), &probe, 1);
-            if (n != 0)
-                throw EXlsError("The part \"" + name + "\" is damaged (size or checksum mismatch).");
-        }
-        FIndex.emplace(name, FEntries.size());
-        FEntries.push_back({std::move(name), std::move(data)});
+        TEntry entry;
+        entry.Name = std::move(name);
+        entry.SourceIndex = i;
+        entry.CompressedSize = std::size_t(st.comp_size);
+        entry.DeclaredSize = std::size_t(st.size);
+        // Folders and empty entries have nothing to inflate.
+        entry.Loaded = entry.Name.back() == '/' || st.size == 0;
+        FIndex.emplace(entry.Name, FEntries.size());
+        FEntries.push_back(std::move(entry));
     }
+    FSource = std::move(source);
+}
+
+void TZipPackage::Inflate(const TEntry &aEntry) const
+{
+    const std::string &name = aEntry.Name;
+    // A part may inflate to the ratio allowed, but never past the part limit
+    // nor past what is left of the total.
+    std::size_t allowed = std::min(FLimits.MaxEntrySize, FLimits.MaxTotalSize - std::min(FInflated, FLimits.MaxTotalSize));
+    const std::size_t byRatio = std::max(FLimits.RatioFreeSize, aEntry.CompressedSize * FLimits.MaxCompressionRatio);
+    const bool ratioBinds = byRatio < allowed;
+    allowed = std::min(allowed, byRatio);
+
+    auto refuse = [&] {
+        if (ratioBinds)
+            throw EXlsLimitError(name, "The part \"" + name + "\" of the workbook package inflates to more than "
+                                           + std::to_string(FLimits.MaxCompressionRatio)
+                                           + " times its compressed size.");
+        if (allowed < FLimits.MaxEntrySize)
+            throw EXlsLimitError(name, "The part \"" + name + "\" takes the workbook package beyond "
+                                           + SizeText(FLimits.MaxTotalSize) + " inflated.");
+        throw EXlsLimitError(name, "The part \"" + name + "\" of the workbook package inflates to more than "
+                                       + SizeText(FLimits.MaxEntrySize) + ".");
+    };
+    // A part that says it is too large is refused before a byte is inflated;
+    // one that says less is held to what it says while it is read.
+    if (aEntry.DeclaredSize > allowed)
+        refuse();
+    allowed = aEntry.DeclaredSize;
+
+    std::unique_ptr<zip_file_t, TZipFileCloser> file(
+        zip_fopen_index(FSource->Zip.get(), zip_uint64_t(aEntry.SourceIndex), 0));
+    if (!file)
+        throw EXlsError("The part \"" + name + "\" cannot be opened: " + zip_strerror(FSource->Zip.get()) + ".");
+    std::string data;
+    data.reserve(std::min(allowed, cReadChunk));
+    for (;;) {
+        const std::size_t at = data.size();
+        if (at > allowed)
+            throw EXlsError("The part \"" + name + "\" is damaged (it inflates to more than its declared size).");
+        // One byte more than allowed is read, to tell "exactly the limit" from "beyond".
+        const std::size_t want = std::min(cReadChunk, allowed + 1 - at);
+        data.resize(at + want);
+        const zip_int64_t n = zip_fread(file.get(), data.data() + at, want);
+        if (n < 0)
+            throw EXlsError("The part \"" + name + "\" is damaged: " + zip_file_strerror(file.get()) + ".");
+        data.resize(at + std::size_t(n));
+        if (n == 0)
+            break;
+    }
+    if (data.size() != aEntry.DeclaredSize)
+        throw EXlsError("The part \"" + name + "\" is truncated.");
+    // libzip checked the checksum when the data ended.
+    FInflated += data.size();
+    aEntry.Data = std::move(data);
+    aEntry.Loaded = true;
 }
 
 std::string TZipPackage::SaveToBytes() const
@@ -129,11 +206,16 @@ std::string TZipPackage::SaveToBytes() const
         throw EXlsError("The workbook package cannot be written (" + aWhat + "): " + text + ".");
     };
     for (const TEntry &entry : FEntries) {
+        if (!gXlsSafePartName(entry.Name))
+            fail("the entry name \"" + entry.Name + "\" leaves the package's folder");
         zip_int64_t index;
         if (!entry.Name.empty() && entry.Name.back() == '/') {
             index = zip_dir_add(zip, entry.Name.c_str(), ZIP_FL_ENC_UTF_8);
         } else {
-            zip_source_t *data = zip_source_buffer(zip, entry.Data.data(), entry.Data.size(), 0);
+            // A part never read is copied with its compressed bytes as they are.
+            zip_source_t *data =
+                entry.Loaded ? zip_source_buffer(zip, entry.Data.data(), entry.Data.size(), 0)
+                             : zip_source_zip(zip, FSource->Zip.get(), zip_uint64_t(entry.SourceIndex), 0, 0, -1);
             if (!data)
                 fail(entry.Name);
             index = zip_file_add(zip, entry.Name.c_str(), data, ZIP_FL_ENC_UTF_8);
@@ -143,7 +225,7 @@ std::string TZipPackage::SaveToBytes() const
             }
             // Large parts (big sheets) favour speed; small ones the usual ratio.
             const zip_uint32_t level = entry.Data.size() > (std::size_t(1) << 20) ? 1 : 6;
-            if (zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, level) != 0)
+            if (entry.Loaded && zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, level) != 0)
                 fail(entry.Name);
         }
         if (index < 0)
@@ -178,7 +260,12 @@ std::string TZipPackage::SaveToBytes() const
 const std::string *TZipPackage::Find(const std::string &aName) const
 {
     const auto it = FIndex.find(aName);
-    return it == FIndex.end() ? nullptr : &FEntries[it->second].Data;
+    if (it == FIndex.end())
+        return nullptr;
+    const TEntry &entry = FEntries[it->second];
+    if (!entry.Loaded)
+        Inflate(entry);
+    return &entry.Data;
 }
 
 const std::string &TZipPackage::Get(const std::string &aName) const
@@ -191,13 +278,20 @@ const std::string &TZipPackage::Get(const std::string &aName) const
 
 void TZipPackage::Set(const std::string &aName, std::string aData)
 {
+    if (!gXlsSafePartName(aName))
+        throw EXlsError("The part name \"" + aName + "\" leaves the workbook package's folder.");
     const auto it = FIndex.find(aName);
     if (it != FIndex.end()) {
-        FEntries[it->second].Data = std::move(aData);
+        TEntry &entry = FEntries[it->second];
+        entry.Data = std::move(aData);
+        entry.Loaded = true;
         return;
     }
     FIndex.emplace(aName, FEntries.size());
-    FEntries.push_back({aName, std::move(aData)});
+    TEntry entry;
+    entry.Name = aName;
+    entry.Data = std::move(aData);
+    FEntries.push_back(std::move(entry));
 }
 
 void TZipPackage::Remove(const std::string &aName)
@@ -209,4 +303,13 @@ void TZipPackage::Remove(const std::string &aName)
     FIndex.clear();
     for (std::size_t i = 0; i < FEntries.size(); ++i)
         FIndex.emplace(FEntries[i].Name, i);
+}
+
+std::vector<std::string> TZipPackage::Names() const
+{
+    std::vector<std::string> names;
+    names.reserve(FEntries.size());
+    for (const TEntry &entry : FEntries)
+        names.push_back(entry.Name);
+    return names;
 }

@@ -1,5 +1,6 @@
 #include "src/project/KVProject.h"
 
+#include "platform/workbook/KVXlsError.h"
 #include "platform/workbook/KVXlsFile.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "src/common/KVGlobalFunc.h"
@@ -25,6 +26,12 @@ TKVProject &gProject() { return gProjectInstance.Get(); }
 void gFinalizeProject() { gProjectInstance.Finalize(); }
 
 QString gProjectFileName() { return gProject().FileName(); }
+
+QString gWorkbookLimitMessage(const QString &aFile, const EXlsLimitError &aError)
+{
+    const QString part = aError.Part().empty() ? QDir::toNativeSeparators(aFile) : QString::fromStdString(aError.Part());
+    return gLoadMessage(7940, 30000, {QDir::toNativeSeparators(aFile), part});
+}
 
 void gFatalProjectError(const QString &aMessage)
 {
@@ -55,7 +62,16 @@ void TKVProject::NewWorkbook() { FWorkbook = std::make_unique<TXlsFile>(); }
 void TKVProject::OpenWorkbook(const QString &aFile)
 {
     auto book = std::make_unique<TXlsFile>();
-    book->Open(QDir::toNativeSeparators(aFile).toStdString());
+    const QString shown = QDir::toNativeSeparators(aFile);
+    try {
+        book->Open(shown.toStdString());
+    } catch (const EXlsLimitError &e) {
+        throw EKVError(gWorkbookLimitMessage(shown, e));
+    }
+    // Entries that lead out of the workbook's folder were left out; the
+    // user learns of it before a save drops them for good.
+    for (const std::string &name : book->DroppedParts())
+        gShowInfo(gLoadMessage(7941, 30000, {shown, QString::fromStdString(name)}));
     FWorkbook = std::move(book);
     const QFileInfo info(aFile);
     FState.ProjectFileName = info.absoluteFilePath();

@@ -12,6 +12,7 @@ class QFile;
 class TFormKALVORATableAbs;
 class TProjectHistoryController;
 class TQELAdvTabSheet;
+class EXlsLimitError;
 class TXlsFile;
 
 // The open project, beneath every window: its file names and state, the
@@ -161,6 +162,10 @@ void gFinalizeProject();
 
 // Full path of the open project workbook; empty without a project.
 QString gProjectFileName();
+
+// What the user is told of a workbook refused for exceeding the reading
+// limits: the file and the part concerned.
+QString gWorkbookLimitMessage(const QString &aFile, const EXlsLimitError &aError);
 
 // Unrecoverable project error: requests the discard-close of the project and
 // aborts the current operation silently (EAbort).

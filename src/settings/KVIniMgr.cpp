@@ -140,6 +140,11 @@ TKALVORAIniFile::TKALVORAIniFile(const QString &aFileName)
     FileOpened = true;
     const QString text = gDecodeUtf8OrCp1252(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
+        // Byte order marks at the start of a line (files joined) are no part
+        // of it: kept, one hides the section header behind it, or, written
+        // first, becomes the file's own mark and is gone on the next read.
+        while (line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
         // A file whose line breaks were converted twice ends its lines in
         // CR CR LF; no line keeps a carriage return at its end.
         while (line.endsWith(QLatin1Char('\r')))
@@ -265,8 +270,11 @@ void TKALVORAIniFile::WriteList(const QString &aSection, const QString &aKey, co
 QString TKALVORAIniFile::Text() const
 {
     QString text;
-    for (const TSection &s : FSections) {
-        if (!s.Name.isEmpty())
+    // Every section but the leading lines has a header, also one without a
+    // name ("[]"): its lines must not join the section before it.
+    for (std::size_t i = 0; i < FSections.size(); ++i) {
+        const TSection &s = FSections[i];
+        if (i > 0)
             text += QLatin1Char('[') + s.Name + QStringLiteral("]\n");
         for (const TLine &l : s.Lines)
             text += (l.Key.isEmpty() || l.Raw.isEmpty() ? (l.Key.isEmpty() ? l.Raw : l.Key + QLatin1Char('=') + l.Value)

@@ -6,6 +6,7 @@
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
 #include "platform/workbook/KVGridExcelIO.h"
+#include "platform/workbook/KVXlsError.h"
 #include "platform/workbook/KVXlsFile.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
@@ -62,6 +63,9 @@ void TFormKALVORATableAbs::ImportTable(QObject *aSender)
         import.ImportActiveSheet();
     } catch (const EAbort &) {
         throw;
+    } catch (const EXlsLimitError &e) {
+        EnableCellsChanged();
+        TableFatal(gWorkbookLimitMessage(gProjectFileName(), e));
     } catch (const std::exception &) {
         EnableCellsChanged();
         TableFatal(gLoadMessage(35, 50000, {gProjectFileName(), WorksheetName()}));
@@ -99,6 +103,9 @@ void TFormKALVORATableAbs::ImportAdditionalTable(QObject *)
         import.ImportActiveSheet();
     } catch (const EAbort &) {
         throw;
+    } catch (const EXlsLimitError &e) {
+        EnableCellsChanged();
+        TableFatal(gWorkbookLimitMessage(gProjectFileName(), e));
     } catch (const std::exception &) {
         EnableCellsChanged();
         TableFatal(gLoadMessage(35, 50000, {gProjectFileName(), FWorkSheetDynamicTab}));

@@ -279,6 +279,40 @@ TEST_F(CliTest, AFileThatCannotBeOpenedGivesStatusTwoAndTheReason)
     }
 }
 
+// A project whose sheet inflates a thousandfold (a few hundred kilobytes on
+// disk): both commands refuse it with status 2 and a message naming the
+// part, and neither writes anything into the folder.
+TEST_F(CliTest, AWorkbookBeyondTheReadingLimitsGivesStatusTwoNamingThePart)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Bomb.xlsx"));
+    const QByteArray part = kvtest::RunPythonWithOpenpyxl(QStringLiteral(R"(
+import sys, zipfile
+src = sys.argv[1]
+with zipfile.ZipFile(src) as z:
+    items = [(i, z.read(i.filename)) for i in z.infolist()]
+part = sorted(i.filename for i, _ in items if i.filename.startswith('xl/worksheets/sheet'))[0]
+with zipfile.ZipFile(src, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    for info, data in items:
+        z.writestr(info.filename, data + b' ' * (200 << 20) if info.filename == part else data)
+print(part)
+)"),
+                                                          {file}).trimmed();
+    ASSERT_TRUE(part.startsWith("xl/worksheets/")) << part.toStdString();
+    EXPECT_LT(QFileInfo(file).size(), 2 << 20);
+    const QByteArray before = Md5Of(file);
+    const QStringList folder = FolderContent();
+    for (const QStringList &args : {QStringList{QStringLiteral("check"), file},
+                                    QStringList{QStringLiteral("checksum"), QStringLiteral("--update"), file}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const TRun run = RunCli(QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + args);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(part))) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("exceeds what the program reads safely"))) << run.Err.toStdString();
+        EXPECT_EQ(Md5Of(file), before);
+        EXPECT_EQ(FolderContent(), folder);
+    }
+}
+
 // While a lock or owner file says the project is open elsewhere, the
 // checksum is not renewed and the file stays as it is.
 TEST_F(CliTest, ChecksumUpdateRefusesAProjectOpenElsewhere)

@@ -102,6 +102,55 @@ TEST_F(ProjectSettingsFile, AListOfOneEmptyItemStaysOneEmptyItemThroughASave)
     }
 }
 
+// Sections without a name ("[ ]", "[]") and byte order marks at the start
+// of a line. Written and read again, the file has the same text, and the
+// settings read from it are the same. Before, a nameless section lost its
+// header on writing, so its lines joined the section before it, and a mark
+// written first became the file's own mark and vanished.
+TEST_F(ProjectSettingsFile, NamelessSectionsAndMarksReadTheSameAfterASave)
+{
+    const struct {
+        const char *Name;
+        QByteArray Content;
+        QStringList States;   // the project states read, before and after the save
+    } cases[] = {
+        {"found by the fuzz target", Input("projectini-nameless-sections-mark.ini"), gKVIniMgr().ProjectStates()},
+        {"a nameless section after the project's",
+         "[Project]\nName=P\n[ ]\nStates=Fremd;Liste\n", gKVIniMgr().ProjectStates()},
+        {"a mark in front of a section header",
+         "[IOList]\nMaxLengthOfIOSymbol=12\n\xEF\xBB\xBF[Project]\nStates=Neu;Alt\n", {"Neu", "Alt"}},
+        {"a mark alone on the last line", "[Project]\nStates=A;B\n\xEF\xBB\xBF\xEF\xBB\xBF", {"A", "B"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(c.Content.isEmpty());
+        WriteFile(c.Content);
+        const QString text = TKALVORAIniFile(File()).Text();
+        gKVIniMgr() = TKVIniMgr();
+        gKVIniMgr().SetProjectFolder(FDir.path());
+        gKVIniMgr().ReadKVIniFile();
+        ASSERT_FALSE(gKVIniMgr().IsReadingError());
+        EXPECT_EQ(gKVIniMgr().ProjectStates(), c.States);
+
+        // The file object's text, written and read again, is the same text
+        // with the same settings.
+        WriteFile(text.toUtf8());
+        EXPECT_EQ(TKALVORAIniFile(File()).Text(), text);
+        gKVIniMgr() = TKVIniMgr();
+        gKVIniMgr().SetProjectFolder(FDir.path());
+        gKVIniMgr().ReadKVIniFile();
+        EXPECT_EQ(gKVIniMgr().ProjectStates(), c.States);
+
+        // So does the settings manager's save.
+        gKVIniMgr().WriteKVIniFile();
+        ASSERT_FALSE(gKVIniMgr().IsWriteError());
+        gKVIniMgr() = TKVIniMgr();
+        gKVIniMgr().SetProjectFolder(FDir.path());
+        gKVIniMgr().ReadKVIniFile();
+        EXPECT_EQ(gKVIniMgr().ProjectStates(), c.States);
+    }
+}
+
 // Byte order marks at the start of a line, as joining two library files
 // leaves them: they belong to no module, and a library loaded, saved and
 // loaded again holds the same modules by the same names. Before, the line

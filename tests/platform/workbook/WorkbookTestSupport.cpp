@@ -41,8 +41,8 @@ std::map<std::string, std::string> Parts(const std::string &aPackage)
     TZipPackage package;
     package.LoadFromBytes(aPackage, TXlsLimits());
     std::map<std::string, std::string> parts;
-    for (const TZipPackage::TEntry &e : package.Entries())
-        parts[e.Name] = e.Data;
+    for (const std::string &name : package.Names())
+        parts[name] = package.Get(name);
     return parts;
 }
 

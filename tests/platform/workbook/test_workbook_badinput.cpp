@@ -108,7 +108,7 @@ const TBadCase cBadCases[] = {
     {"cell row beyond the sheet", [] { return WithPart(cSheet1, [](std::string s) { return Replace(s, "r=\"A1\"", "r=\"A1048577\""); }); }, "cell reference"},
     {"row beyond the sheet", [] { return WithPart(cSheet1, [](std::string s) { return Replace(s, "<row r=\"1\"", "<row r=\"1048577\""); }); }, "out of range"},
     {"huge used range", [] { return WithPart(cSheet1, [](std::string s) {
-         return Replace(s, "</sheetData>", "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>far</t></is></c></row></sheetData>"); }); }, "too large"},
+         return Replace(s, "</sheetData>", "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>far</t></is></c></row></sheetData>"); }); }, "workbook's budget"},
     {"deep nesting", [] { return WithPart(cSheet1, [](std::string s) {
          std::string deep;
          for (int i = 0; i < 100000; ++i) deep += "<x>";
@@ -118,7 +118,7 @@ const TBadCase cBadCases[] = {
          for (int i = 0; i < 5000; ++i) { open += "<x>"; close += "</x>"; }
          return Replace(s, "<sheetData>", open + close + "<sheetData>"); }); }, "too deeply"},
     {"inflate bomb", [] { return WithPart("xl/styles.xml", [](std::string s) { return s + std::string(3 << 20, ' '); }); },
-     "too large", SmallParts()},
+     "inflates to more than", SmallParts()},
 };
 
 class WorkbookBadInput : public ::testing::TestWithParam<TBadCase> {};
