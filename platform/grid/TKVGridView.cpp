@@ -877,10 +877,14 @@ void TKVGridView::CloseEditor(bool aCommit)
     FEditCol = FEditRow = -1;
     QString value = editor->Text();
     QWidget* widget = editor->Widget();
+    // The keyboard comes back to the grid before the editor goes: hiding
+    // the widget that has the focus would hand it on to the next widget of
+    // the window (the tab bar, say), and the user's next keys with it.
+    QWidget* focus = QApplication::focusWidget();
+    if (hasFocus() || focus == widget || widget->isAncestorOf(focus))
+        setFocus();
     widget->hide();
     widget->deleteLater();
-    if (hasFocus() || widget->isAncestorOf(QApplication::focusWidget()))
-        setFocus();
     if (!aCommit || value == FEditOriginal || col >= FStore->AllColCount() || row >= FStore->AllRowCount())
         return;
     bool valid = true;
@@ -913,6 +917,10 @@ bool TKVGridView::eventFilter(QObject* aWatched, QEvent* aEvent)
                                    (type == eedMemoDropDown && !(mods & Qt::ControlModifier));
             if (!lineBreak) {
                 CommitEditor();
+                if (FAdvanceOnEnter == egaLeftToRight)
+                    MoveCurrent(1, 0);
+                else if (FAdvanceOnEnter == egaTopToBottom)
+                    MoveCurrent(0, 1);
                 return true;
             }
             // Typed here, so that every modifier gives the same plain line
