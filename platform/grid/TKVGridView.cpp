@@ -930,9 +930,11 @@ bool TKVGridView::eventFilter(QObject* aWatched, QEvent* aEvent)
                 return true;
             }
         }
-        if (key->key() == Qt::Key_Tab && FEditor->Type() != eedMemoDropDown) {
+        // Tab and Shift+Tab end the edit and move on as they do on the grid,
+        // instead of taking the keyboard to the next widget of the window.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && FEditor->Type() != eedMemoDropDown) {
             CommitEditor();
-            MoveCurrent(1, 0);
+            MoveCurrent(key->key() == Qt::Key_Tab ? 1 : -1, 0);
             return true;
         }
     }

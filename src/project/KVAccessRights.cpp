@@ -46,4 +46,6 @@ int gCurrentRoleNumber() { return gProject().State().CurrentRole; }
 
 bool gIsUserLoggedIn() { return gProject().State().LoggedIn; }
 
+bool gMayChangeCells() { return gIsUserLoggedIn() && !gIsProjectReadOnly() && gCurrentRoleNumber() != 8; }
+
 bool gIsProjectReadOnly() { return gProject().State().ReadOnlyMode; }

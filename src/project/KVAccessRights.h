@@ -29,3 +29,7 @@ QString gAccessRightName(int aRight);
 int gCurrentRoleNumber();
 bool gIsUserLoggedIn();
 bool gIsProjectReadOnly();
+// Whether whoever works now may change cells at all: logged in, in a
+// project open for writing, in a role other than read mode (8). The
+// rights of the role decide the rest.
+bool gMayChangeCells();

@@ -171,6 +171,8 @@ void TfrmMasterTable::DoClearSelectedCells()
 
 bool TfrmMasterTable::ClearSelectedCellsByKey()
 {
+    if (!gMayChangeCells())
+        return false;
     const TGridRect sel = Grid().Selection();
     std::vector<TGridCoord> cells;
     for (int r = sel.Top; r <= sel.Bottom; ++r) {
@@ -201,8 +203,7 @@ void TfrmMasterTable::GridKeyDown(QKeyEvent *aEvent, bool &aHandled)
         aEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (aHandled || aEvent->key() != Qt::Key_Delete || mods != Qt::NoModifier)
         return;
-    aHandled = true;
-    ClearSelectedCellsByKey();
+    aHandled = ClearSelectedCellsByKey();
 }
 
 void TfrmMasterTable::DoFormatSelectedCells()

@@ -70,6 +70,11 @@ int TScriptedDialogs::Respond(const TMessageDlgRequest &aRequest)
 QStringList gShownMessageLines(const TMessageDlgRequest &aRequest)
 {
     TfrmMessageDlg box(aRequest, nullptr, QRect(0, 0, 1920, 1080));
+    // To look at the box: a picture of it in the folder KV_SCREENSHOT_DIR names.
+    if (const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        static int shot = 0;
+        box.grab().save(QStringLiteral("%1/message-box-%2.png").arg(folder).arg(++shot));
+    }
     const QLabel *label = box.findChild<QLabel *>(QStringLiteral("lblMessage"));
     if (!label) {
         ADD_FAILURE() << "the box has no message label";

@@ -33,5 +33,6 @@ private:
 
 // What the program's styled dialog shows for a box: the lines of its
 // message as the user reads them (the product line left out), built by the
-// real dialog with its real conversion of the text.
+// real dialog with its real conversion of the text. Where the environment
+// variable KV_SCREENSHOT_DIR names a folder, a picture of the box goes there.
 QStringList gShownMessageLines(const TMessageDlgRequest &aRequest);

@@ -484,7 +484,7 @@ TEST_F(GridInput, KeysMoveTheCellAndShiftKeysExtendTheSelectionFromItsAnchor)
 }
 
 // Enter after typing writes the cell and moves the way the owner asked
-// (nowhere by default); Tab writes it and moves right. Either way the
+// (nowhere by default); Tab writes it and moves right, Shift+Tab left. Either way the
 // keyboard stays with the grid, at the end of the row as well.
 TEST_F(GridInput, EnterAndTabAfterTypingWriteTheCellMoveOnAndKeepTheKeyboard)
 {
@@ -499,6 +499,7 @@ TEST_F(GridInput, EnterAndTabAfterTypingWriteTheCellMoveOnAndKeepTheKeyboard)
         {"Enter, top to bottom", egaTopToBottom, Qt::Key_Enter, {3, 5}, {3, 6}},
         {"Enter at the end of the row", egaLeftToRight, Qt::Key_Return, {11, 5}, {11, 5}},
         {"Tab", egaNone, Qt::Key_Tab, {3, 5}, {4, 5}},
+        {"Shift+Tab", egaLeftToRight, Qt::Key_Backtab, {3, 5}, {2, 5}},
     };
     // A sibling that could take the keyboard, as the tab bar does in the window.
     QWidget window;
@@ -517,7 +518,8 @@ TEST_F(GridInput, EnterAndTabAfterTypingWriteTheCellMoveOnAndKeepTheKeyboard)
         Click(c.FStart.first, c.FStart.second);
         Type(QStringLiteral("ab"));
         ASSERT_TRUE(FView.IsEditing());
-        QTest::keyClick(QApplication::focusWidget(), c.FKey);
+        QTest::keyClick(QApplication::focusWidget(), c.FKey,
+                        c.FKey == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         EXPECT_FALSE(FView.IsEditing());
         EXPECT_EQ(FGrid.GetCellsEx(c.FStart.first, c.FStart.second), QStringLiteral("ab"));
         EXPECT_EQ(Current(), c.FAfter);
