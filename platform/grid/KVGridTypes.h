@@ -181,6 +181,11 @@ enum TGridEditorType : std::uint8_t {
     eedMemoDropDown,      // drop-down memo with a word-wrap footer
 };
 
+// Where the current cell goes when Enter has committed an edit: it stays
+// (the default), or moves to the next shown cell to the right within the
+// row, or down within the column. At the end of the row or column it stays.
+enum TGridAdvance : std::uint8_t { egaNone = 0, egaLeftToRight = 1, egaTopToBottom = 2 };
+
 // ---------------------------------------------------------------------------
 // One condition of the grid filter. A row (below the fixed rows) is shown
 // while the filter is active when it satisfies the enabled conditions.

@@ -877,10 +877,14 @@ void TKVGridView::CloseEditor(bool aCommit)
     FEditCol = FEditRow = -1;
     QString value = editor->Text();
     QWidget* widget = editor->Widget();
+    // The keyboard comes back to the grid before the editor goes: hiding
+    // the widget that has the focus would hand it on to the next widget of
+    // the window (the tab bar, say), and the user's next keys with it.
+    QWidget* focus = QApplication::focusWidget();
+    if (hasFocus() || focus == widget || widget->isAncestorOf(focus))
+        setFocus();
     widget->hide();
     widget->deleteLater();
-    if (hasFocus() || widget->isAncestorOf(QApplication::focusWidget()))
-        setFocus();
     if (!aCommit || value == FEditOriginal || col >= FStore->AllColCount() || row >= FStore->AllRowCount())
         return;
     bool valid = true;
@@ -913,6 +917,10 @@ bool TKVGridView::eventFilter(QObject* aWatched, QEvent* aEvent)
                                    (type == eedMemoDropDown && !(mods & Qt::ControlModifier));
             if (!lineBreak) {
                 CommitEditor();
+                if (FAdvanceOnEnter == egaLeftToRight)
+                    MoveCurrent(1, 0);
+                else if (FAdvanceOnEnter == egaTopToBottom)
+                    MoveCurrent(0, 1);
                 return true;
             }
             // Typed here, so that every modifier gives the same plain line
@@ -922,9 +930,11 @@ bool TKVGridView::eventFilter(QObject* aWatched, QEvent* aEvent)
                 return true;
             }
         }
-        if (key->key() == Qt::Key_Tab && FEditor->Type() != eedMemoDropDown) {
+        // Tab and Shift+Tab end the edit and move on as they do on the grid,
+        // instead of taking the keyboard to the next widget of the window.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && FEditor->Type() != eedMemoDropDown) {
             CommitEditor();
-            MoveCurrent(1, 0);
+            MoveCurrent(key->key() == Qt::Key_Tab ? 1 : -1, 0);
             return true;
         }
     }

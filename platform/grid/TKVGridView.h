@@ -86,6 +86,11 @@ public:
     void CommitEditor();                    // write the value and close
     void CancelEditor();                    // close without writing
 
+    // Enter commits an edit and then moves the current cell this way; Tab
+    // always commits and moves to the next cell of the row.
+    TGridAdvance AdvanceOnEnter() const { return FAdvanceOnEnter; }
+    void SetAdvanceOnEnter(TGridAdvance aAdvance) { FAdvanceOnEnter = aAdvance; }
+
     TGridEditorType DefaultEditor() const { return FDefaultEditor; }
     void SetDefaultEditor(TGridEditorType aType) { FDefaultEditor = aType; }
     QString DateFormat() const { return FDateFormat; }
@@ -193,6 +198,7 @@ private:
     QString FEditOriginal;
     QStringList FComboItems;
     TGridEditorType FDefaultEditor = eedNormal;
+    TGridAdvance FAdvanceOnEnter = egaNone;
     QString FDateFormat = QStringLiteral("dd.MM.yyyy");
     QString FDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
     int FMemoWidth = 300;

@@ -24,6 +24,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -222,7 +223,7 @@ bool HasEntries(const TFormKALVORATableAbs &aTable)
     return false;
 }
 
-template <class T> void RunFormalChecks(QList<TKVCheckFinding> &aFindings)
+template <class T> void RunFormalChecks(QList<TKVCheckFinding> &aFindings, bool aAllChecks)
 {
     T *table = gFindTable<T>();
     if (!table)
@@ -232,7 +233,7 @@ template <class T> void RunFormalChecks(QList<TKVCheckFinding> &aFindings)
         aFindings.append({sheet, QString(), 0, OneLine(gLoadMessage(7915, 30000, {sheet})), TKVSeverity::Note});
         return;
     }
-    QString summary;
+    TKVFormalCheckOutcomes outcomes;
     table->RunFormalChecks(
         [&](const TKVFormalFinding &aFinding) {
             TKVCheckFinding f;
@@ -244,7 +245,41 @@ template <class T> void RunFormalChecks(QList<TKVCheckFinding> &aFindings)
             aFindings.append(f);
             return true;
         },
-        summary);
+        outcomes, aAllChecks);
+    // A check switched off found nothing because it did not look: a clean
+    // run must not pass for a checked one.
+    for (const TKVFormalCheckOutcome &o : outcomes)
+        if (!o.Ran)
+            aFindings.append({sheet, QString(), 0,
+                              OneLine(gLoadMessage(7925, 30000, {gLoadMessage(o.TitleMessage, 30000)})),
+                              TKVSeverity::Note});
+}
+
+// A column title that occurs twice in a table's title row: whatever names
+// the column by its title (a safety function's reset button, equipment)
+// could mean either. Reported on the later column, naming the earlier one.
+void ReportDuplicateColumnTitles(QList<TKVCheckFinding> &aFindings)
+{
+    for (TFormKALVORATableAbs *table : gProject().Tables()) {
+        if (table->FRowTitle < 0 || table->RealRow(table->FRowTitle) >= table->MyGridAllRowCount())
+            continue;
+        const int cols = table->MyGridAllColCount() - table->FNrHiddenStartCols;
+        QHash<QString, int> firstCol;
+        for (int c = 0; c < cols; ++c) {
+            const QString title = table->GetCell(c, table->FRowTitle).trimmed();
+            if (title.isEmpty())
+                continue;
+            const auto earlier = firstCol.constFind(title);
+            if (earlier == firstCol.constEnd()) {
+                firstCol.insert(title, c);
+                continue;
+            }
+            const QString earlierColumn =
+                QString::fromStdString(xlsxml::ColumnLetters(table->RealCol(earlier.value())));
+            aFindings.append({table->WorksheetName(), CellOf(*table, c, table->FRowTitle), 0,
+                              OneLine(gLoadMessage(7926, 30000, {title, earlierColumn})), TKVSeverity::Warning});
+        }
+    }
 }
 
 // Reading only: no marker files, no settings file created.
@@ -289,7 +324,7 @@ bool TKVCheckResult::HasFindings() const
     return false;
 }
 
-TKVCheckResult gCheckProject(const QString &aFile)
+TKVCheckResult gCheckProject(const QString &aFile, bool aAllChecks)
 {
     TKVCheckResult result;
     THeadlessProject project(result.Findings);
@@ -315,9 +350,10 @@ TKVCheckResult gCheckProject(const QString &aFile)
                                         OneLine(gLoadMessage(7917, 30000, {message})), TKVSeverity::Error});
             }
         }
-    RunFormalChecks<TfrmSFTable>(result.Findings);
-    RunFormalChecks<TfrmIOList>(result.Findings);
-    RunFormalChecks<TfrmModule>(result.Findings);
+    ReportDuplicateColumnTitles(result.Findings);
+    RunFormalChecks<TfrmSFTable>(result.Findings, aAllChecks);
+    RunFormalChecks<TfrmIOList>(result.Findings, aAllChecks);
+    RunFormalChecks<TfrmModule>(result.Findings, aAllChecks);
     ReportReversibleSecrets(result.Findings);
     return result;
 }

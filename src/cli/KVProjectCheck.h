@@ -8,7 +8,8 @@
 // (into table windows nobody sees, never written back), its checksum
 // verified, every table scanned, the formal checks of the safety function
 // table and the IO list run with the switches of the project folder's
-// settings file. Every box the program would show becomes a finding or a
+// settings file (or all of them), and the title rows checked for a column
+// title that occurs twice. Every box the program would show becomes a finding or a
 // note; a question takes its default answer.
 
 enum class TKVSeverity { Error, Warning, Note };
@@ -32,8 +33,10 @@ struct TKVCheckResult {
     bool HasFindings() const;
 };
 
-// Runs the whole check of aFile.
-TKVCheckResult gCheckProject(const QString &aFile);
+// Runs the whole check of aFile. The formal checks switched off in the
+// project folder's settings file are named in a note each, or with
+// aAllChecks run like the others.
+TKVCheckResult gCheckProject(const QString &aFile, bool aAllChecks = false);
 
 struct TKVChecksumResult {
     bool Opened = false;

@@ -1,6 +1,6 @@
 // kalvora-cli: the checks of KALVORA without a screen, for build pipelines.
 //
-//   kalvora-cli [--lang de|en] check [--json] FILE
+//   kalvora-cli [--lang de|en] check [--json] [--all-checks] FILE
 //   kalvora-cli [--lang de|en] checksum [--update] FILE
 //
 // Exit status: 0 nothing found (checksums match, checksum renewed), 1
@@ -49,9 +49,9 @@ int Usage(const QString &aProblem)
     return cExitUsage;
 }
 
-int RunCheck(const QString &aFile, bool aJson)
+int RunCheck(const QString &aFile, bool aJson, bool aAllChecks)
 {
-    const TKVCheckResult result = gCheckProject(aFile);
+    const TKVCheckResult result = gCheckProject(aFile, aAllChecks);
     if (aJson)
         Print(stdout, QString::fromUtf8(gFindingsAsJson(result, aFile)));
     else
@@ -149,16 +149,16 @@ int main(int argc, char **argv)
         const QString command = args.value(0);
         if (!args.isEmpty())
             args.removeFirst();
-        const QString option = command == QLatin1String("check") ? QStringLiteral("--json") : QStringLiteral("--update");
-        const bool flag = args.removeAll(option) > 0;
-        if (command != QLatin1String("check") && command != QLatin1String("checksum"))
+        const bool check = command == QLatin1String("check");
+        const bool flag = args.removeAll(check ? QStringLiteral("--json") : QStringLiteral("--update")) > 0;
+        const bool allChecks = check && args.removeAll(QStringLiteral("--all-checks")) > 0;
+        if (!check && command != QLatin1String("checksum"))
             result = Usage(command);
         else if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
             result = Usage(args.join(QLatin1Char(' ')));
         else {
             gRegisterTableWindows();
-            result = command == QLatin1String("check") ? RunCheck(args.first(), flag)
-                                                         : RunChecksum(args.first(), flag);
+            result = check ? RunCheck(args.first(), flag, allChecks) : RunChecksum(args.first(), flag);
         }
     }
     gSetDialogShutdown(true);

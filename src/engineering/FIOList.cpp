@@ -78,6 +78,8 @@ void TfrmIOList::OpenTable(QObject *aSender)
     // The titles are texts of the project's language, known only now.
     SetupColumns();
     ImportTable(aSender);
+    // After an edit Enter moves on to the next cell of the row.
+    GridView()->SetAdvanceOnEnter(egaLeftToRight);
     ScanAndCheckTable(aSender);
     FShownOnce = false;
     if (isVisible())

@@ -132,9 +132,11 @@ public:
     // ----- Formal checks (FIOListChecks.cpp) -----
     void btnIOListFormalChecksClick();
     // The same checks without any box: marks the cells, hands every finding
-    // to aSink and the summary lines (one per check, on or off) to
-    // aSummary. False when the sink ended the run.
-    bool RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary);
+    // to aSink and how each check went to aOutcomes. With aAllChecks the
+    // checks switched off in the project settings run too. False when the
+    // sink ended the run.
+    bool RunFormalChecks(const TKVFormalFindingSink &aSink, TKVFormalCheckOutcomes &aOutcomes,
+                         bool aAllChecks = false);
 
     // ----- Saving the list (FIOListExport.cpp) -----
     // Asks for a file and writes the visible rows into it.

@@ -98,7 +98,7 @@ public:
     // ----- Formal checks (FModulesChecks.cpp) -----
     // Signal lines of active modules that are no symbol of the IO list's
     // matching section, and instance names used by two active rows.
-    bool RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary);
+    bool RunFormalChecks(const TKVFormalFindingSink &aSink, TKVFormalCheckOutcomes &aOutcomes, bool aAllChecks = false);
 
     void btnModulManagerClick();
     void btnOpenKVIniManagerClick();

@@ -7,53 +7,56 @@
 #include <QHash>
 #include <QSet>
 
-bool TfrmModule::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary)
+bool TfrmModule::RunFormalChecks(const TKVFormalFindingSink &aSink, TKVFormalCheckOutcomes &aOutcomes, bool aAllChecks)
 {
     ClearFormalCheckMarks();
-    auto line = [&aSummary](int aTitle) {
-        aSummary += QStringLiteral("\n") + gLoadMessage(aTitle, 30000) + gLoadMessage(7408, 30000);
-    };
-    // The IO list's symbols of each section; without an IO list nothing is
-    // listed, so every signal line would be reported: the check is left out.
+    // The active module rows, in table order.
+    std::vector<int> rows;
+    for (int r = FRowFirstX; r <= FRowLastX; ++r)
+        if (IsModuleRow(r) && IsRowActive(r))
+            rows.push_back(r);
+    auto id = [this](int aRow) { return GetCellOrEmpty(FColNr, aRow).trimmed(); };
+
+    // Without an IO list nothing is listed and every signal line would be
+    // reported: that check is then no check at all and is left out.
     TfrmIOList *io = IOList();
-    QSet<QString> listed[2];
+    std::vector<TKVFormalCheck> checks;
     if (io) {
-        for (const TModuleSignalSource source : {msInput, msOutput}) {
-            QStringList symbols;
-            io->GetModuleSignalSymbols(source, symbols);
-            for (const QString &s : std::as_const(symbols))
-                listed[source].insert(s.trimmed());
-        }
+        checks.push_back({6606, true, [&](const TKVFormalFindingSink &s) {
+                              QSet<QString> listed[2];
+                              for (const TModuleSignalSource source : {msInput, msOutput}) {
+                                  QStringList symbols;
+                                  io->GetModuleSignalSymbols(source, symbols);
+                                  for (const QString &symbol : std::as_const(symbols))
+                                      listed[source].insert(symbol.trimmed());
+                              }
+                              for (const int r : rows) {
+                                  const int col = SignalColumnOf(r);
+                                  if (col <= 0)
+                                      continue;
+                                  for (const QString &raw : gCellLines(GetCellOrEmpty(col, r))) {
+                                      const QString symbol = raw.trimmed();
+                                      if (!symbol.isEmpty() && !listed[SourceOf(r)].contains(symbol))
+                                          ReportFormalFinding(s, {col, r, 6604, gLoadMessage(6604, 30000, {symbol, id(r)})});
+                                  }
+                              }
+                          }});
     }
-    try {
-        QHash<QString, int> firstRowOfInstance;
-        for (int r = FRowFirstX; r <= FRowLastX; ++r) {
-            if (!IsModuleRow(r) || !IsRowActive(r))
-                continue;
-            const QString id = GetCellOrEmpty(FColNr, r).trimmed();
-            const int col = SignalColumnOf(r);
-            if (io && col > 0) {
-                for (const QString &raw : gCellLines(GetCellOrEmpty(col, r))) {
-                    const QString symbol = raw.trimmed();
-                    if (!symbol.isEmpty() && !listed[SourceOf(r)].contains(symbol))
-                        ReportFormalFinding(aSink, {col, r, 6604, gLoadMessage(6604, 30000, {symbol, id})});
-                }
-            }
-            const QString instance = GetCellOrEmpty(FColInstanceName, r).trimmed();
-            if (FColInstanceName > 0 && !instance.isEmpty()) {
-                const auto first = firstRowOfInstance.constFind(instance);
-                if (first == firstRowOfInstance.constEnd())
-                    firstRowOfInstance.insert(instance, r);
-                else
-                    ReportFormalFinding(aSink, {FColInstanceName, r, 6605,
-                                                gLoadMessage(6605, 30000, {instance, GetCellOrEmpty(FColNr, *first).trimmed(), id})});
-            }
-        }
-        if (io)
-            line(6606);
-        line(6607);
-    } catch (const TKVFormalCheckAborted &) {
-        return false;
-    }
-    return true;
+    checks.push_back({6607, true, [&](const TKVFormalFindingSink &s) {
+                          if (FColInstanceName <= 0)
+                              return;
+                          QHash<QString, int> firstRow;
+                          for (const int r : rows) {
+                              const QString instance = GetCellOrEmpty(FColInstanceName, r).trimmed();
+                              if (instance.isEmpty())
+                                  continue;
+                              const auto first = firstRow.constFind(instance);
+                              if (first == firstRow.constEnd())
+                                  firstRow.insert(instance, r);
+                              else
+                                  ReportFormalFinding(s, {FColInstanceName, r, 6605,
+                                                          gLoadMessage(6605, 30000, {instance, id(*first), id(r)})});
+                          }
+                      }});
+    return gRunFormalCheckList(checks, aSink, aAllChecks, aOutcomes);
 }

@@ -154,6 +154,8 @@ void TfrmSFTable::OpenTable(QObject *aSender)
     // The titles are those of the project's language.
     SetupColumns();
     ImportTable(aSender);
+    // After an edit Enter moves on to the next cell of the row.
+    GridView()->SetAdvanceOnEnter(egaLeftToRight);
     ScanAndCheckTable(aSender);
     // Sheets written elsewhere may lack the upright header texts.
     for (int c = FColSelfQuit + 1; c < FColPLr; ++c)

@@ -97,9 +97,11 @@ public:
     // The five checks switched in the project settings; false when aborted.
     bool DoFormalChecks();
     // The same checks without any box: marks the cells, hands every finding
-    // to aSink and the summary lines (one per check, on or off) to
-    // aSummary. False when the sink ended the run.
-    bool RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary);
+    // to aSink and how each check went to aOutcomes. With aAllChecks the
+    // checks switched off in the project settings run too. False when the
+    // sink ended the run.
+    bool RunFormalChecks(const TKVFormalFindingSink &aSink, TKVFormalCheckOutcomes &aOutcomes,
+                         bool aAllChecks = false);
 
     // ----- For the cause and effect matrix -----
     // Parallel lists over the active SF rows in table order, trimmed. A
@@ -156,4 +158,8 @@ private:
     // and width of aCol; returns its index.
     int InsertGridColumn(int aCol, bool aRight);
     void InsertBlockColumn(const QString &aPrefix, int aAfterCol);
+    // The title of a new column right of aAfterCol in a block that is not
+    // empty: the neighbour's number raised by one, and on past every number
+    // the block already uses (its columns may have been reordered).
+    QString NewBlockColumnTitle(int aAfterCol) const;
 };

@@ -20,17 +20,19 @@ bool IsOnCode(const QString &aValue) { return aValue == QLatin1String("E") || aV
 
 bool TfrmSFTable::DoFormalChecks()
 {
-    return RunFormalChecksAsking([this](const TKVFormalFindingSink &aSink, QString &aSummary) {
-        return RunFormalChecks(aSink, aSummary);
+    return RunFormalChecksAsking([this](const TKVFormalFindingSink &aSink, TKVFormalCheckOutcomes &aOutcomes) {
+        return RunFormalChecks(aSink, aOutcomes);
     }, 2410, 2414, false);
 }
 
-bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aSummary)
+bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, TKVFormalCheckOutcomes &aOutcomes,
+                                  bool aAllChecks)
 {
     ClearFormalCheckMarks();
 
-    auto finding = [this, &aSink](int aCol, int aRow, int aMessage, const TKVArgs &aArgs) {
-        ReportFormalFinding(aSink, {aCol, aRow, aMessage, gLoadMessage(aMessage, 30000, aArgs)});
+    auto finding = [this](const TKVFormalFindingSink &aCheckSink, int aCol, int aRow, int aMessage,
+                          const TKVArgs &aArgs) {
+        ReportFormalFinding(aCheckSink, {aCol, aRow, aMessage, gLoadMessage(aMessage, 30000, aArgs)});
     };
     std::vector<int> rows;
     for (int r = FRowFirstX; r <= FRowLastX; ++r)
@@ -41,10 +43,10 @@ bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aS
     auto nr = [this](int aRow) { return GetCell(FColNr, aRow).trimmed(); };
 
     const TKVIniMgr &ini = gKVIniMgr();
-    const std::pair<bool, std::function<void()>> checks[] = {
+    const std::vector<TKVFormalCheck> checks = {
         // 1. No equipment is switched off by one SF and on by another of the same priority.
-        {ini.Check_SF_ProperControlOfActuator(),
-         [&] {
+        {2444, ini.Check_SF_ProperControlOfActuator(),
+         [&](const TKVFormalFindingSink &s) {
              for (int c = FColFirstBM; c > 0 && c <= FColLastBM; ++c) {
                  if (!IsColBM(c))
                      continue;
@@ -61,15 +63,15 @@ bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aS
                          on = on || IsOnCode(v);
                      }
                      if (off && on)
-                         finding(c, FRowTitle, 2403, {title(c), QString::number(prio)});
+                         finding(s, c, FRowTitle, 2403, {title(c), QString::number(prio)});
                  }
                  if (!used)
-                     finding(c, FRowTitle, 2404, {title(c)});
+                     finding(s, c, FRowTitle, 2404, {title(c)});
              }
          }},
         // 2. A Q column holds "Q" or nothing, and "Q" somewhere.
-        {ini.Check_SF_ProperResetElementsPerSF(),
-         [&] {
+        {2445, ini.Check_SF_ProperResetElementsPerSF(),
+         [&](const TKVFormalFindingSink &s) {
              for (int c = FColFirstQ; c > 0 && c <= FColLastQ; ++c) {
                  if (!IsColQ(c))
                      continue;
@@ -82,16 +84,16 @@ bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aS
                      } else if (v.isEmpty()) {
                          SetCellColor(c, r, clNone);
                      } else {
-                         finding(c, r, 2413, {title(c)});
+                         finding(s, c, r, 2413, {title(c)});
                      }
                  }
                  if (!anyQ)
-                     finding(c, FRowTitle, 2412, {title(c)});
+                     finding(s, c, FRowTitle, 2412, {title(c)});
              }
          }},
         // 3. A Q column does not mix "Q" with other values.
-        {ini.Check_SF_ProperResetElementsPerColumn(),
-         [&] {
+        {2446, ini.Check_SF_ProperResetElementsPerColumn(),
+         [&](const TKVFormalFindingSink &s) {
              for (int c = FColFirstQ; c > 0 && c <= FColLastQ; ++c) {
                  if (!IsColQ(c))
                      continue;
@@ -102,12 +104,12 @@ bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aS
                      other = other || (!v.isEmpty() && v != QLatin1String("Q"));
                  }
                  if (anyQ && other)
-                     finding(c, FRowTitle, 2405, {title(c)});
+                     finding(s, c, FRowTitle, 2405, {title(c)});
              }
          }},
         // 4. Exactly one kind of reset per SF.
-        {ini.Check_SF_OnlyOneResetElementPerSF(),
-         [&] {
+        {2447, ini.Check_SF_OnlyOneResetElementPerSF(),
+         [&](const TKVFormalFindingSink &s) {
              for (int r : rows) {
                  const bool self = value(FColSelfQuit, r) == QLatin1String("X");
                  const bool none = value(FColNoQuit, r) == QLatin1String("X");
@@ -118,19 +120,19 @@ bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aS
                      button = IsColQ(c) && value(c, r) == QLatin1String("Q");
                  if (self && none) {
                      SetCellColor(FColSelfQuit, r, clLightRed);
-                     finding(FColNoQuit, r, 2406, {nr(r)});
+                     finding(s, FColNoQuit, r, 2406, {nr(r)});
                  }
                  if (button && none)
-                     finding(FColNoQuit, r, 2406, {nr(r)});
+                     finding(s, FColNoQuit, r, 2406, {nr(r)});
                  if (button && self)
-                     finding(FColSelfQuit, r, 2406, {nr(r)});
+                     finding(s, FColSelfQuit, r, 2406, {nr(r)});
                  if (!self && !none && !button)
-                     finding(FColNr, r, 2407, {nr(r)});
+                     finding(s, FColNr, r, 2407, {nr(r)});
              }
          }},
         // 5. Every SF complete, controlling equipment, and numbered once.
-        {ini.Check_SF_PropertiesComplete(),
-         [&] {
+        {2448, ini.Check_SF_PropertiesComplete(),
+         [&](const TKVFormalFindingSink &s) {
              QHash<QString, std::vector<int>> rowsOfNr;
              for (int r : rows)
                  rowsOfNr[nr(r)].push_back(r);
@@ -140,31 +142,19 @@ bool TfrmSFTable::RunFormalChecks(const TKVFormalFindingSink &aSink, QString &aS
                                FColPLr})
                      complete = complete && !value(c, r).isEmpty();
                  if (!complete)
-                     finding(FColNr, r, 2408, {nr(r)});
+                     finding(s, FColNr, r, 2408, {nr(r)});
                  if (FColFirstBM > 0) {
                      bool controls = false;
                      for (int c = FColFirstBM; c <= FColLastBM && !controls; ++c)
                          controls = IsColBM(c) && !value(c, r).isEmpty();
                      if (!controls)
-                         finding(FColNr, r, 2415, {nr(r)});
+                         finding(s, FColNr, r, 2415, {nr(r)});
                  }
                  for (int other : rowsOfNr.value(nr(r)))
                      if (other != r)
-                         finding(FColNr, r, 2409, {nr(other), nr(r)});
+                         finding(s, FColNr, r, 2409, {nr(other), nr(r)});
              }
          }},
     };
-    const int titles[] = {2444, 2445, 2446, 2447, 2448};
-
-    try {
-        for (int i = 0; i < 5; ++i) {
-            const auto &[on, check] = checks[i];
-            aSummary += QLatin1Char('\n') + gLoadMessage(titles[i], 30000) + gLoadMessage(on ? 7408 : 7409, 30000);
-            if (on)
-                check();
-        }
-    } catch (const TKVFormalCheckAborted &) {
-        return false;
-    }
-    return true;
+    return gRunFormalCheckList(checks, aSink, aAllChecks, aOutcomes);
 }

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QSet>
 
 
 
@@ -41,11 +42,32 @@ void TfrmSFTable::FitHeaderRows()
             Grid().AutoSizeRow(RealRow(r), cPadding);
 }
 
+QString TfrmSFTable::NewBlockColumnTitle(int aAfterCol) const
+{
+    // An unusable neighbour title ends the command here, before any change.
+    const QString next = IncColRowNr(nullptr, aAfterCol, FRowTitle);
+    QString prefix;
+    int number = 0;
+    SplitIdentifier(next, prefix, number);
+    const bool q = IsColQ(aAfterCol);
+    const int first = q ? FColFirstQ : FColFirstBM;
+    const int last = q ? FColLastQ : FColLastBM;
+    QSet<int> used;
+    for (int c = first; c > 0 && c <= last; ++c) {
+        QString p;
+        int n = 0;
+        if (SplitIdentifier(GetCell(c, FRowTitle), p, n) && p == prefix)
+            used.insert(n);
+    }
+    while (used.contains(number))
+        ++number;
+    return prefix + QString::number(number);
+}
+
 void TfrmSFTable::InsertBlockColumn(const QString &aPrefix, int aAfterCol)
 {
     const bool blockEmpty = aPrefix == QLatin1String("Q") ? FColFirstQ == 0 : FColFirstBM == 0;
-    // An unusable neighbour title ends the command here, before any change.
-    const QString title = blockEmpty ? aPrefix + QLatin1Char('1') : IncColRowNr(this, aAfterCol, FRowTitle);
+    const QString title = blockEmpty ? aPrefix + QLatin1Char('1') : NewBlockColumnTitle(aAfterCol);
     BeginAutomaticUpdate();
     DisableCellsChanged();
     const int col = InsertGridColumn(aAfterCol, true);

@@ -29,6 +29,7 @@ QString gAccessRightName(int aRight);
 int gCurrentRoleNumber();
 bool gIsUserLoggedIn();
 bool gIsProjectReadOnly();
-// Whether the project's own data may be changed now: someone is logged in
-// with a role other than read mode, in a project not opened read-only.
+// Whether the project's data may be changed now: someone is logged in with
+// a role other than read mode (8), in a project not opened read-only. The
+// rights of the role decide the rest.
 bool gMayChangeProject();

@@ -6,6 +6,7 @@
 #include "src/common/KVGlobalFunc.h"
 #include "src/settings/KVMessages.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -27,6 +29,9 @@ constexpr int cCaptionBarHeight = 30;
 constexpr int cMargin = 16;
 constexpr int cCornerRadius = 5;
 constexpr int cBodyFontCap = 14;
+constexpr int cMinTextWidth = 200;
+// Characters of the body font on one line of a long message.
+constexpr int cReadableLineChars = 80;
 
 // A rectangle with only its top corners rounded.
 QPainterPath TopRoundedRect(const QRectF &r, qreal radius)
@@ -369,12 +374,23 @@ void TfrmMessageDlg::ApplyGeometry(const QRect &aWorkArea, QWidget *aOwner)
     }
     const QSize maxSize = gMessageDlgMaxSize(optW, optH, work);
 
-    // Let the text take its natural width, up to the limit; it wraps beyond.
+    // A short text keeps its natural width; a long one wraps at a line
+    // length the eye follows easily, whatever the size of the screen. Only
+    // a single word longer than that line (a path, say) makes the box wider,
+    // and never beyond the limit. The label breaks lines at word boundaries
+    // only; the text is measured the same way.
     QTextDocument doc;
     doc.setDefaultFont(FBodyFont);
+    QTextOption wrap = doc.defaultTextOption();
+    wrap.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(wrap);
     doc.setHtml(FBody->text());
     const int chrome = 2 * cMargin + 4;
-    const int textWidth = std::clamp(int(std::ceil(doc.idealWidth())) + 2, 200, std::max(200, maxSize.width() - chrome));
+    const int widest = std::max(cMinTextWidth, maxSize.width() - chrome);
+    const int readable = std::max(cMinTextWidth, QFontMetrics(FBodyFont).averageCharWidth() * cReadableLineChars);
+    int textWidth = std::clamp(int(std::ceil(doc.idealWidth())) + 2, cMinTextWidth, std::min(widest, readable));
+    doc.setTextWidth(textWidth);
+    textWidth = std::min(widest, std::max(textWidth, int(std::ceil(doc.idealWidth())) + 2));
     // The height the label itself needs at that width: a document measured
     // apart lays the text out with other margins and came out short, so a
     // one-line message got a scroll bar and lost its product line.

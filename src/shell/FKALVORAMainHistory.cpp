@@ -5,6 +5,7 @@
 #include "qelcomponents/src/QELAdvTabSheet.h"
 #include "src/history/ProjectHistoryController.h"
 #include "src/project/KVProject.h"
+#include "src/settings/KVErrorReport.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/FKALVORATableAbs.h"
 
@@ -29,8 +30,14 @@ void TfrmKALVORAMain::StartProjectHistory()
         return gProject().Table(FPageControl->currentIndex());
     });
     connect(&history, &TProjectHistoryController::Changed, this, &TfrmKALVORAMain::UpdateUndoRedoState);
-    connect(Command(QStringLiteral("actUndo")), &QAction::triggered, this, [] { gProject().History().Undo(); });
-    connect(Command(QStringLiteral("actRedo")), &QAction::triggered, this, [] { gProject().History().Redo(); });
+    // The two commands have their handler now, so the refresh may enable
+    // them whenever the history can go back or forth.
+    for (const auto &[name, step] : {std::pair{"actUndo", &TProjectHistoryController::Undo},
+                                     std::pair{"actRedo", &TProjectHistoryController::Redo}}) {
+        QAction *a = Command(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [step] { gRunAndReport([step] { (gProject().History().*step)(); }); });
+        FCommandsWithHandler.append(a);
+    }
 }
 
 void TfrmKALVORAMain::FollowProjectHistory(TCtrlsEnable aState)

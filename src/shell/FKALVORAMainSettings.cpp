@@ -29,4 +29,7 @@ void TfrmKALVORAMain::ConnectHidingCommands()
         for (TFormKALVORATableAbs *t : gProject().Tables())
             SuppressNonMandatoryColumnsInGrid(t, on);
     });
+    // No command state switches the view off: it is there from the start,
+    // with a project open or not (without one it only sets its mark).
+    Command(QStringLiteral("actOnlyMandatoryColumns"))->setEnabled(true);
 }

@@ -215,14 +215,15 @@ bool TFormKALVORATableAbs::RunFormalChecksAsking(const TFormalCheckRun &aRun, in
             MyGridGotoCell(aFinding.Col, aFinding.Row);
         return FAskForFormalCheckAnswerAllState || !AskAbortFormalCheck(aFinding.Text);
     };
-    QString summary;
-    const bool completed = aRun(ask, summary);
+    TKVFormalCheckOutcomes outcomes;
+    const bool completed = aRun(ask, outcomes);
     if (FGridView)
         FGridView->viewport()->update();
     if (!completed) {
         gShowInfo(gLoadMessage(7, 50000), this);
         return false;
     }
+    const QString summary = gFormalCheckSummary(outcomes);
     if (anyFinding)
         gShowWarning(gLoadMessage(aSomeMessage, 30000, {summary}), this);
     else

@@ -128,8 +128,9 @@ public:
     // RunFormalChecksAsking runs aRun with the user asked at each finding
     // (Abort ends the run, All stops asking; with aGotoFinding the finding's
     // cell is selected first), then shows aNoneMessage or aSomeMessage (base
-    // 30000) with the run's summary. False when the user aborted.
-    using TFormalCheckRun = std::function<bool(const TKVFormalFindingSink &, QString &)>;
+    // 30000) with the run's summary, one line per check with its result.
+    // False when the user aborted.
+    using TFormalCheckRun = std::function<bool(const TKVFormalFindingSink &, TKVFormalCheckOutcomes &)>;
     void ClearFormalCheckMarks();
     // Marks the finding's cell and hands the finding to aSink; throws
     // TKVFormalCheckAborted when the sink ends the run.

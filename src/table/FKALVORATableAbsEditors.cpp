@@ -195,7 +195,7 @@ void TFormKALVORATableAbs::GridKeyDown(QKeyEvent *aEvent, bool &aHandled)
         return;
     bool editable = false;
     DoIsEditableCell(realRow, realCol, editable);
-    if (!gIsUserLoggedIn() || gIsProjectReadOnly() || gCurrentRoleNumber() == 8 || !editable)
+    if (!gMayChangeProject() || !editable)
         return;
     // A date picker cannot be emptied by typing; Delete does it.
     FGridView->CancelEditor();

@@ -165,6 +165,14 @@ public:
     void DoReplaceSelectedCells();
     void DoClearSelectedCells();
     void DoFormatSelectedCells();
+    // The Delete key: for a logged-in user who may change cells, every
+    // selected cell he may type into (as the grid's own clipboard may write
+    // it) is emptied, without a question and as one change; the other cells
+    // keep their text. False when none was emptied.
+    bool ClearSelectedCellsByKey();
+    // Delete empties the selection (above) and is handled when it emptied a
+    // cell; the engine keeps its own keys.
+    void GridKeyDown(QKeyEvent *aEvent, bool &aHandled) override;
 
     // ===== Moving rows and columns (FMasterReorder.cpp) =====
     TReorderDecision ColumnReorderDecision(int ASourceCol, int AInsertBefore);

@@ -3,6 +3,7 @@
 #include "src/table/FMaster.h"
 
 #include "platform/grid/TKVGridStore.h"
+#include "platform/grid/TKVGridView.h"
 #include "src/project/KVAccessRights.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
@@ -12,6 +13,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +167,43 @@ void TfrmMasterTable::DoClearSelectedCells()
         return;
     const TVirtRect s = SelectionOf(*this);
     DoClearCells(s.Top, s.Bottom, s.Left, s.Right, evSilent);
+}
+
+bool TfrmMasterTable::ClearSelectedCellsByKey()
+{
+    if (!gMayChangeProject())
+        return false;
+    const TGridRect sel = Grid().Selection();
+    std::vector<TGridCoord> cells;
+    for (int r = sel.Top; r <= sel.Bottom; ++r) {
+        if (Grid().IsSuppressedRow(r) || Grid().IsHiddenRow(r))
+            continue;
+        for (int c = sel.Left; c <= sel.Right; ++c)
+            if (!Grid().IsSuppressedColumn(c) && !Grid().IsHiddenColumn(c) && !Grid().IsReadOnly(c, r) &&
+                !Grid().GetCellsEx(c, r).isEmpty() && CanClipboardWriteCell(c, r))
+                cells.push_back({c, r});
+    }
+    if (cells.empty())
+        return false;
+    for (const TGridCoord &c : cells) {
+        const TGridCoord v = ConvertRealToVirt(c.X, c.Y);
+        SetCellRegisterChange(v.X, v.Y, QString());
+    }
+    // The table follows the cleared cells as it follows a cut.
+    if (GridView()->OnCellsChanged)
+        GridView()->OnCellsChanged(sel);
+    GridView()->viewport()->update();
+    return true;
+}
+
+void TfrmMasterTable::GridKeyDown(QKeyEvent *aEvent, bool &aHandled)
+{
+    TFormKALVORATableAbs::GridKeyDown(aEvent, aHandled);
+    const Qt::KeyboardModifiers mods =
+        aEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (aHandled || aEvent->key() != Qt::Key_Delete || mods != Qt::NoModifier)
+        return;
+    aHandled = ClearSelectedCellsByKey();
 }
 
 void TfrmMasterTable::DoFormatSelectedCells()

@@ -7,9 +7,11 @@
 #include "src/project/KVProject.h"
 #include "src/settings/FIniConfigManager.h"
 #include "src/settings/KVErrorReport.h"
+#include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/KVFormatVersion.h"
 #include "src/table/KVTableDefinitions.h"
+#include "src/table/KVTableListSources.h"
 #include "src/table/KVTableSetup.h"
 
 #include <QDateTime>
@@ -66,6 +68,12 @@ TfrmProject::TfrmProject(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *aPa
     FCanReorderColumns = true;
     ConnectStandardEvents(false, false, false);
     Configure();
+
+    // The project states of the P6 pick list come from the project settings
+    // unless the project installed another source.
+    TKVTableListSources &sources = gTableListSources();
+    if (!sources.ProjectStates)
+        sources.ProjectStates = [] { return gKVIniMgr().ProjectStates(); };
 
     // Every table that saves itself records the date in this sheet.
     QPointer<TfrmProject> self(this);

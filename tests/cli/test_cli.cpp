@@ -257,6 +257,102 @@ TEST_F(CliTest, DuplicatesAreListedWithTheirCells)
     }
 }
 
+// The findings of a run, severity and reference, then the text, one a line.
+QStringList JsonFindings(const TRun &aRun)
+{
+    QStringList found;
+    for (const QJsonValue &v : QJsonDocument::fromJson(aRun.Out.toUtf8()).object().value(QStringLiteral("findings")).toArray()) {
+        const QJsonObject f = v.toObject();
+        found << f.value(QStringLiteral("severity")).toString() + QLatin1Char(' ') +
+                     f.value(QStringLiteral("reference")).toString() + QLatin1Char(' ') +
+                     f.value(QStringLiteral("text")).toString();
+    }
+    return found;
+}
+
+// A faulty project whose settings switch every formal check off: the run
+// says, check by check, that it did not look, rather than passing for a
+// clean result; --all-checks runs them all and finds the fault.
+TEST_F(CliTest, SwitchedOffChecksAreNotedAndAllChecksRunsThem)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    SetCells(file, {QStringLiteral("A2.4 IO list|C9|S1_NotHalt")});
+    {
+        QFile ini(FDir.filePath(QStringLiteral("KALVORA.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[SafetyFunctions]\r\n");
+        for (const char *key : {"FCheck_SF_ProperControlOfActuator", "FCheck_SF_ProperResetElementsPerSF",
+                                "FCheck_SF_ProperResetElementsPerColumn", "FCheck_SF_OnlyOneResetElementPerSF",
+                                "FCheck_SF_PropertiesComplete"})
+            ini.write(QByteArray(key) + "=False\r\n");
+        ini.write("[IOList]\r\n");
+        for (const char *key : {"FCheck_IO_NoDuplicatesInVariables", "FCheck_IO_VariablesWithNameAddress",
+                                "FCheck_IO_VariablesWithDataType"})
+            ini.write(QByteArray(key) + "=False\r\n");
+    }
+    const QString a1 = QStringLiteral("A1 Safety functions: note: The formal check \"%1\" is switched off in "
+                                      "KALVORA.ini and was not run (--all-checks runs it).");
+    const QString io = QStringLiteral("A2.4 IO list: note: The formal check \"%1\" is switched off in "
+                                      "KALVORA.ini and was not run (--all-checks runs it).");
+    const QStringList notes{a1.arg("Equipment controlled without conflict"),
+                            a1.arg("Reset values per safety function valid"),
+                            a1.arg("Reset columns unambiguous"),
+                            a1.arg("Exactly one reset per safety function"),
+                            a1.arg("Safety function details complete and unique"),
+                            io.arg("No duplicate symbols, addresses or names"),
+                            io.arg("Name, symbol and address complete"),
+                            io.arg("Data type given")};
+
+    const TRun text = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"), file});
+    EXPECT_EQ(text.ExitCode, 0) << text.Out.toStdString();
+    QStringList lines = text.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString &l) { return !l.contains(QLatin1String("switched off")); });
+    EXPECT_EQ(lines, notes);
+
+    const TRun json = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"),
+                              QStringLiteral("--json"), file});
+    EXPECT_EQ(json.ExitCode, 0);
+    QStringList off = JsonFindings(json);
+    off.removeIf([](const QString &l) { return !l.contains(QLatin1String("switched off")); });
+    ASSERT_EQ(off.size(), 8) << json.Out.toStdString();
+    EXPECT_EQ(off[5], QStringLiteral("note A2.4 IO list The formal check \"No duplicate symbols, addresses or "
+                                     "names\" is switched off in KALVORA.ini and was not run (--all-checks runs it)."));
+
+    const TRun all = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"),
+                             QStringLiteral("--json"), QStringLiteral("--all-checks"), file});
+    EXPECT_EQ(all.ExitCode, 1) << all.Out.toStdString();
+    const QStringList found = JsonFindings(all);
+    EXPECT_TRUE(found.contains(QStringLiteral("warning A2.4 IO list!C9 Duplicate entry: I1"))) << all.Out.toStdString();
+    EXPECT_FALSE(all.Out.contains(QLatin1String("switched off"))) << all.Out.toStdString();
+    // The settings file is read, never written.
+    EXPECT_EQ(FolderContent().join(QLatin1Char(' ')), QStringLiteral("KALVORA.ini Press.xlsx"));
+
+    const TRun german = RunCli({QStringLiteral("--lang"), QStringLiteral("de"), QStringLiteral("check"), file});
+    EXPECT_TRUE(german.Out.contains(QString::fromUtf8(
+        "A2.4 IO list: Hinweis: Die formale Prüfung „Datentyp angegeben“ ist in der KALVORA.ini ausgeschaltet")))
+        << german.Out.toStdString();
+}
+
+// A column title used twice (two B1 columns in A1) is a warning on the
+// later title cell, naming the column of the first.
+TEST_F(CliTest, AColumnTitleThatOccursTwiceIsAWarningOnItsCell)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    SetCells(file, {QStringLiteral("A1 Safety functions|K6|B1")});
+    const TRun text = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"), file});
+    EXPECT_EQ(text.ExitCode, 1) << text.Out.toStdString();
+    EXPECT_TRUE(text.Out.contains(QStringLiteral(
+        "A1 Safety functions!K6: warning: The column title \"B1\" occurs more than once (also in column J); "
+        "references to this column are ambiguous.\n")))
+        << text.Out.toStdString();
+    const TRun json = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"),
+                              QStringLiteral("--json"), file});
+    EXPECT_TRUE(JsonFindings(json).contains(QStringLiteral(
+        "warning A1 Safety functions!K6 The column title \"B1\" occurs more than once (also in column J); "
+        "references to this column are ambiguous.")))
+        << json.Out.toStdString();
+}
+
 // Files that are no project: status 2 and the reason on standard error.
 TEST_F(CliTest, AFileThatCannotBeOpenedGivesStatusTwoAndTheReason)
 {

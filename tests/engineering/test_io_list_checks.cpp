@@ -15,9 +15,17 @@ namespace {
 
 QString Finding(int aMessage, const QString &aIdentifier) { return gLoadMessage(aMessage, 30000) + " " + aIdentifier; }
 
-QString Summary(bool a1, bool a2, bool a3)
+// The summary of a run: per check its number of findings, -1 for a check
+// switched off.
+QString Summary(int a1, int a2, int a3)
 {
-    auto line = [](int aTitle, bool aOn) { return "\n" + gLoadMessage(aTitle, 30000) + gLoadMessage(aOn ? 7408 : 7409, 30000); };
+    auto line = [](int aTitle, int aFindings) {
+        return "\r\n" + gLoadMessage(aTitle, 30000) +
+               (aFindings < 0    ? gLoadMessage(7409, 30000)
+                : aFindings == 0 ? gLoadMessage(7408, 30000)
+                : aFindings == 1 ? gLoadMessage(7482, 30000)
+                                 : gLoadMessage(7483, 30000, {aFindings}));
+    };
     return line(5209, a1) + line(5210, a2) + line(5216, a3);
 }
 
@@ -45,7 +53,7 @@ TEST(IOListChecks, DuplicatesAreReportedOnTheLaterRowNamingTheEarlierOne)
         dialogs.Answer(mrOk);
     t.btnIOListFormalChecksClick();
     EXPECT_EQ(Texts(dialogs), QStringList({Finding(5203, "I1"), Finding(5203, "I1"), Finding(5203, "I3"),
-                                           gLoadMessage(5208, 30000, {Summary(true, true, true)})}));
+                                           gLoadMessage(5208, 30000, {Summary(3, 0, 0)})}));
     EXPECT_EQ(dialogs.Shown().last().Type, mtWarning);
     EXPECT_EQ(t.GetCellColor(t.FColAddress, 3), clLightRed); // I2's address
     EXPECT_EQ(t.GetCellColor(t.FColName, 4), clLightRed);    // I3's name
@@ -83,7 +91,14 @@ TEST(IOListChecks, MissingEntriesAndSwitchedOffChecks)
         t.btnIOListFormalChecksClick();
         EXPECT_EQ(Texts(dialogs), QStringList({Finding(5204, "I1"), Finding(5205, "I1"), Finding(5207, "I1"),
                                                Finding(5217, "I1"),
-                                               gLoadMessage(5208, 30000, {Summary(true, true, true)})}));
+                                               gLoadMessage(5208, 30000, {Summary(0, 3, 1)})}));
+        // What the user reads: a line per check with the check's own result.
+        EXPECT_EQ(gShownMessageLines(dialogs.Shown().last()),
+                  (QStringList{"Die formale Prüfung der IO-Liste ergab Befunde. Die betroffenen Zellen sind rot "
+                               "markiert.",
+                               "", "Keine doppelten Symbole, Adressen oder Namen: geprüft, ohne Befund",
+                               "Name, Symbol und Adresse vollständig: geprüft, 3 Befunde",
+                               "Datentyp angegeben: geprüft, 1 Befund"}));
     }
     // Switched off, a check is listed but finds nothing; old findings go.
     gKVIniMgr().SetCheck_IO_VariablesWithNameAddress(false);
@@ -92,7 +107,7 @@ TEST(IOListChecks, MissingEntriesAndSwitchedOffChecks)
         TScriptedDialogs dialogs;
         dialogs.Answer(mrOk);
         t.btnIOListFormalChecksClick();
-        EXPECT_EQ(dialogs.OnlyText(), gLoadMessage(5206, 30000, {Summary(true, false, false)}));
+        EXPECT_EQ(dialogs.OnlyText(), gLoadMessage(5206, 30000, {Summary(0, -1, -1)}));
         EXPECT_EQ(dialogs.Shown()[0].Type, mtInformation);
     }
     EXPECT_NE(t.GetCellColor(t.FColName, 1), clLightRed);
@@ -109,7 +124,7 @@ TEST(IOListChecks, AnswerAllStopsAskingAndAbortEndsTheRun)
         t.btnIOListFormalChecksClick();
         ASSERT_EQ(dialogs.Shown().size(), 2);
         EXPECT_EQ(dialogs.Shown()[0].Buttons, QList<TMsgDlgBtn>({mbOK, mbAll, mbAbort}));
-        EXPECT_EQ(dialogs.Shown()[1].Text, gLoadMessage(5208, 30000, {Summary(true, true, true)}));
+        EXPECT_EQ(dialogs.Shown()[1].Text, gLoadMessage(5208, 30000, {Summary(0, 6, 2)}));
         // Still coloured after "All".
         EXPECT_EQ(t.GetCellColor(t.FColDataType, 2), clLightRed);
     }

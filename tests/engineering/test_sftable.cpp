@@ -102,6 +102,41 @@ TEST_F(TSFTableTest, QAndBColumnsGoRightOfSelfQuitTheQBlockAndTheirNeighbour)
     EXPECT_FALSE(t.DoInsertBColumnRightOf(selfQuit + 1)); // not the last B column
 }
 
+// After a reorder the neighbour's number plus one may be taken already: the
+// new column gets the next number its block does not use, in either block
+// and by the tool button as by the context command.
+TEST_F(TSFTableTest, ANewColumnAfterAReorderTakesTheNextUnusedNumber)
+{
+    OpenA1();
+    TfrmSFTable &t = T();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(t.DoInsertQColumn());
+        ASSERT_TRUE(t.DoInsertBColumn());
+    }
+    const int q1 = t.FColFirstQ, b1 = t.FColFirstBM;
+    auto titles = [&t](int aFirst, int aLast) {
+        QStringList list;
+        for (int c = aFirst; c <= aLast; ++c)
+            list << t.GetCell(c, 0);
+        return list;
+    };
+    ASSERT_EQ(titles(q1, t.FColLastBM), (QStringList{"Q1", "Q2", "B1", "B2"}));
+    // Q2 dragged before Q1, B2 before B1.
+    ASSERT_TRUE(t.TryReorderColumn(q1 + 1, q1));
+    ASSERT_TRUE(t.TryReorderColumn(b1 + 1, b1));
+    ASSERT_EQ(titles(q1, t.FColLastBM), (QStringList{"Q2", "Q1", "B2", "B1"}));
+
+    ASSERT_TRUE(t.DoInsertQColumn());
+    ASSERT_TRUE(t.DoInsertBColumnRightOf(t.FColLastBM));
+    EXPECT_EQ(titles(t.FColFirstQ, t.FColLastQ), (QStringList{"Q2", "Q1", "Q3"}));
+    EXPECT_EQ(titles(t.FColFirstBM, t.FColLastBM), (QStringList{"B2", "B1", "B3"}));
+    // With Q1 the last column, Q2 and Q3 are taken already.
+    ASSERT_TRUE(t.TryReorderColumn(t.FColLastQ, t.FColFirstQ));
+    ASSERT_EQ(titles(t.FColFirstQ, t.FColLastQ), (QStringList{"Q3", "Q2", "Q1"}));
+    ASSERT_TRUE(t.DoInsertQColumnRightOf(t.FColLastQ));
+    EXPECT_EQ(titles(t.FColFirstQ, t.FColLastQ), (QStringList{"Q3", "Q2", "Q1", "Q4"}));
+}
+
 TEST_F(TSFTableTest, ColumnInsertionNeedsRightThree)
 {
     OpenA1(QStringLiteral("DE"), 4); // commissioning engineer: no right 3

@@ -30,12 +30,19 @@ QStringList Texts(const TScriptedDialogs &aDialogs)
     return texts;
 }
 
-QString Summary(const std::vector<bool> &aOn)
+// The summary of a run: per check its number of findings, -1 for a check
+// switched off.
+QString Summary(const std::vector<int> &aFindings)
 {
     QString s;
     const int titles[] = {2444, 2445, 2446, 2447, 2448};
-    for (int i = 0; i < 5; ++i)
-        s += "\n" + gLoadMessage(titles[i], 30000) + gLoadMessage(aOn[std::size_t(i)] ? 7408 : 7409, 30000);
+    for (int i = 0; i < 5; ++i) {
+        const int n = aFindings[std::size_t(i)];
+        s += "\r\n" + gLoadMessage(titles[i], 30000) +
+             (n < 0 ? gLoadMessage(7409, 30000)
+                    : n == 0 ? gLoadMessage(7408, 30000)
+                             : n == 1 ? gLoadMessage(7482, 30000) : gLoadMessage(7483, 30000, {n}));
+    }
     return s;
 }
 
@@ -50,7 +57,7 @@ TEST_F(TSFTableTest, OffAndOnAtOnePriorityConflictAtTwoPrioritiesNot)
         dialogs.Answer(mrOk).Answer(mrOk);
         EXPECT_TRUE(T().DoFormalChecks());
         EXPECT_EQ(Texts(dialogs), (QStringList{gLoadMessage(2403, 30000, {"B1", "1"}),
-                                               gLoadMessage(2414, 30000, {Summary({true, false, false, false, false})})}));
+                                               gLoadMessage(2414, 30000, {Summary({1, -1, -1, -1, -1})})}));
         EXPECT_EQ(dialogs.Shown().value(1).Type, mtWarning);
         EXPECT_EQ(T().GetCellColor(b1, 0), clLightRed);
         EXPECT_EQ(T().GetCellColor(b1, rows[0]), clLime);
@@ -59,7 +66,7 @@ TEST_F(TSFTableTest, OffAndOnAtOnePriorityConflictAtTwoPrioritiesNot)
     TScriptedDialogs dialogs;
     dialogs.Answer(mrOk);
     EXPECT_TRUE(T().DoFormalChecks());
-    EXPECT_EQ(Texts(dialogs), (QStringList{gLoadMessage(2410, 30000, {Summary({true, false, false, false, false})})}));
+    EXPECT_EQ(Texts(dialogs), (QStringList{gLoadMessage(2410, 30000, {Summary({0, -1, -1, -1, -1})})}));
     EXPECT_EQ(dialogs.Shown().value(0).Type, mtInformation);
     // The next run gives the old finding its normal colour back.
     EXPECT_NE(T().GetCellColor(b1, 0), clLightRed);
@@ -89,7 +96,7 @@ TEST_F(TSFTableTest, AnInactiveRowTakesNoPartInAnyCheck)
     TScriptedDialogs dialogs;
     dialogs.Answer(mrOk);
     EXPECT_TRUE(T().DoFormalChecks());
-    EXPECT_EQ(Texts(dialogs), (QStringList{gLoadMessage(2410, 30000, {Summary({true, true, true, true, true})})}));
+    EXPECT_EQ(Texts(dialogs), (QStringList{gLoadMessage(2410, 30000, {Summary({0, 0, 0, 0, 0})})}));
 }
 
 TEST_F(TSFTableTest, ADuplicateNumberIsReportedFromBothRows)
@@ -128,7 +135,19 @@ TEST_F(TSFTableTest, ResetChecksFindWrongMissingAndMixedResets)
                                            gLoadMessage(2405, 30000, {"Q1"}), gLoadMessage(2407, 30000, {"SF2"}),
                                            gLoadMessage(2406, 30000, {"SF3"}), gLoadMessage(2407, 30000, {"SF4"}),
                                            gLoadMessage(2406, 30000, {"SF5"}),
-                                           gLoadMessage(2414, 30000, {Summary({false, true, true, true, false})})}));
+                                           gLoadMessage(2414, 30000, {Summary({-1, 2, 1, 4, -1})})}));
+    // What the user reads: every check on a line of its own, with its own
+    // result, so that the check that found something is plain.
+    EXPECT_EQ(gShownMessageLines(dialogs.Shown().last()),
+              (QStringList{"Die formale Prüfung der Sicherheitsfunktionen ergab Befunde. Die betroffenen Zellen "
+                           "sind rot markiert.",
+                           "",
+                           "Ansteuerung der Betriebsmittel widerspruchsfrei: ausgeschaltet, nicht geprüft",
+                           "Quittierung je Sicherheitsfunktion zulässig: geprüft, 2 Befunde",
+                           "Quittierspalten eindeutig: geprüft, 1 Befund",
+                           "Genau eine Quittierung je Sicherheitsfunktion: geprüft, 4 Befunde",
+                           "Angaben der Sicherheitsfunktionen vollständig und eindeutig: ausgeschaltet, nicht "
+                           "geprüft"}));
     EXPECT_EQ(T().GetCellColor(q1, rows[1]), clLightRed);
     EXPECT_EQ(T().GetCellColor(q1, rows[0]), clLime);
     EXPECT_EQ(Color("NoQuit", rows[4]), clLightRed);

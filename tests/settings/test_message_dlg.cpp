@@ -10,6 +10,7 @@
 #include "tests/support/KVTestEnv.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -97,16 +98,37 @@ TEST(MessageDlgLook, SizeLimitAndButtonColours)
     EXPECT_EQ(gDarkenColor(QColor(255, 255, 255), 100), QColor(0, 0, 0));
 }
 
-TEST_F(MessageDlg, LongMessageNeverGrowsBeyondTheWorkAreaRule)
+// A long message wraps at a line length a reader follows, on a wide screen
+// as on a narrow one, instead of running across the screen; its lines keep
+// their words whole. Only a single word longer than such a line widens the
+// box, and never beyond the work-area rule or the option.
+TEST_F(MessageDlg, LongMessagesWrapAtAReadableWidthAndNeverBeyondTheLimit)
 {
     gCfgMgr().MessageBoxMaximumWidth = -1;
-    const QString longLine = QString(600, QLatin1Char('W'));
-    TfrmMessageDlg dlg(Request(longLine, mtInformation, {mbOK}, mbOK), nullptr, QRect(0, 0, 1920, 1080));
-    EXPECT_LE(dlg.width(), 1824);
-    EXPECT_GT(dlg.width(), 1500); // the text takes the room it may have
+    QString sentence;
+    for (int i = 0; i < 40; ++i)
+        sentence += QStringLiteral("Die Sicherheitsfunktion SF%1 hat keine Quittierung. ").arg(i);
+    const QString path = QStringLiteral("/home/anwender/Projekte/") + QString(160, QLatin1Char('x')) + QStringLiteral(".xlsx");
+    const QFontMetrics metrics(QFont(QStringLiteral("Tahoma"), 10));
+    for (const QRect &work : {QRect(0, 0, 1920, 1080), QRect(0, 0, 1600, 900)}) {
+        SCOPED_TRACE(work.width());
+        TfrmMessageDlg dlg(Request(sentence, mtWarning, {mbOK}, mbOK), nullptr, work);
+        EXPECT_LE(dlg.width(), 900);
+        EXPECT_GT(dlg.width(), 400);
+        // Every word of the text is still there, on many lines.
+        const QStringList lines = gShownMessageLines(Request(sentence, mtWarning, {mbOK}, mbOK));
+        EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), sentence.simplified());
+        QLabel *label = dlg.findChild<QLabel *>(QStringLiteral("lblMessage"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(label->heightForWidth(label->width()), 10 * metrics.height());
 
+        TfrmMessageDlg wide(Request(path, mtWarning, {mbOK}, mbOK), nullptr, work);
+        EXPECT_GT(wide.width(), 900);
+        EXPECT_LE(wide.width(), work.width() * 95 / 100);
+    }
     gCfgMgr().MessageBoxMaximumWidth = 640;
-    TfrmMessageDlg narrow(Request(longLine, mtInformation, {mbOK}, mbOK), nullptr, QRect(0, 0, 1920, 1080));
+    TfrmMessageDlg narrow(Request(QString(600, QLatin1Char('W')), mtInformation, {mbOK}, mbOK), nullptr,
+                          QRect(0, 0, 1920, 1080));
     EXPECT_LE(narrow.width(), 640);
 }
 

@@ -126,7 +126,8 @@ TEST_F(MainWindow, CommandsStartInTheNoProjectState)
     for (const char *off : {"actFileSave", "actFileSaveAs", "actFileClose", "actPrintTable", "actSearch",
                             "actUndo", "actRedo", "actExtrasAcountManagement", "actExtrasDocuments"})
         EXPECT_FALSE(main.Command(QString::fromLatin1(off))->isEnabled()) << off;
-    for (const char *on : {"actFileExit", "actHelpInfo", "actHelpReadme", "actToolBar", "actStatusBar"})
+    for (const char *on : {"actFileExit", "actHelpInfo", "actHelpReadme", "actToolBar", "actStatusBar",
+                           "actOnlyMandatoryColumns"})
         EXPECT_TRUE(main.Command(QString::fromLatin1(on))->isEnabled()) << on;
     for (const char *hidden : {"actZip", "actUnZip", "actAutoFilters", "actExtrasCustomize", "actSaveGuiLanguage",
                                "actLoadGuiLanguage"})

@@ -1,5 +1,10 @@
 #include "tests/support/KVScriptedDialogs.h"
 
+#include "src/settings/FMessageDlg.h"
+
+#include <QLabel>
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,4 +65,29 @@ int TScriptedDialogs::Respond(const TMessageDlgRequest &aRequest)
         return mrCancel;
     }
     return FAnswers.takeFirst();
+}
+
+QStringList gShownMessageLines(const TMessageDlgRequest &aRequest)
+{
+    TfrmMessageDlg box(aRequest, nullptr, QRect(0, 0, 1920, 1080));
+    // To look at the box: a picture of it in the folder KV_SCREENSHOT_DIR names.
+    if (const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        static int shot = 0;
+        box.grab().save(QStringLiteral("%1/message-box-%2.png").arg(folder).arg(++shot));
+    }
+    const QLabel *label = box.findChild<QLabel *>(QStringLiteral("lblMessage"));
+    if (!label) {
+        ADD_FAILURE() << "the box has no message label";
+        return {};
+    }
+    QTextDocument shown;
+    shown.setHtml(label->text());
+    // Paragraphs and line breaks both end a line the user sees.
+    QString text = shown.toPlainText();
+    text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // The product line closes every box; the message ends above it.
+    while (!lines.isEmpty() && (lines.last().trimmed().isEmpty() || lines.last().startsWith(QLatin1String("KALVORA (v."))))
+        lines.removeLast();
+    return lines;
 }

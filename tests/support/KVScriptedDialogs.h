@@ -3,6 +3,7 @@
 #include "src/settings/KVDialogs.h"
 
 #include <QList>
+#include <QStringList>
 
 // Answers message boxes from a script and records every box shown.
 //
@@ -29,3 +30,9 @@ private:
     QList<int> FAnswers;
     QList<TMessageDlgRequest> FShown;
 };
+
+// What the program's styled dialog shows for a box: the lines of its
+// message as the user reads them (the product line left out), built by the
+// real dialog with its real conversion of the text. Where the environment
+// variable KV_SCREENSHOT_DIR names a folder, a picture of the box goes there.
+QStringList gShownMessageLines(const TMessageDlgRequest &aRequest);

@@ -234,7 +234,9 @@ TEST_F(TableEditing, MissingRightShowsMessage7400WithTabRightAndRole)
     EXPECT_EQ(dialogs.Shown()[0].Type, mtInformation);
 }
 
-TEST_F(TableEditing, DeleteClearsDateCellsOnlyForALoggedInEditor)
+// Delete empties the cell for a logged-in editor: a date cell (whose picker
+// cannot be emptied by typing) and any other cell he may type into.
+TEST_F(TableEditing, DeleteClearsCellsOnlyForALoggedInEditor)
 {
     FTable->Grid().InsertCols(6, 1);
     FTable->SetCellNoChange(6, 0, QStringLiteral("#DA_Prüfdatum"));
@@ -255,10 +257,24 @@ TEST_F(TableEditing, DeleteClearsDateCellsOnlyForALoggedInEditor)
     EXPECT_TRUE(FTable->GetCell(6, 1).isEmpty());
     EXPECT_TRUE(FTable->UndoRedo().CanUndo());
     // Shift+Delete never reaches the grid.
-    FTable->Grid().GotoCell(FTable->RealCol(cName), FTable->RealRow(4));
+    FTable->Grid().GotoCell(FTable->RealCol(cName), FTable->RealRow(3));
     EXPECT_TRUE(pressDelete(Qt::ShiftModifier));
     EXPECT_TRUE(pressDelete(Qt::ShiftModifier | Qt::ControlModifier));
+    EXPECT_EQ(FTable->GetCell(cName, 3), QStringLiteral("frei"));
+    // A text cell the user may type into is emptied like a date cell; a
+    // cell without an editor (the name of a numbered row in this table)
+    // keeps its text, and the key goes on to the grid.
+    EXPECT_TRUE(pressDelete(Qt::NoModifier));
+    EXPECT_TRUE(FTable->GetCell(cName, 3).isEmpty());
+    FTable->Grid().GotoCell(FTable->RealCol(cName), FTable->RealRow(1));
     EXPECT_FALSE(pressDelete(Qt::NoModifier));
+    EXPECT_EQ(FTable->GetCell(cName, 1), QStringLiteral("Plausibilität"));
+    // Logged out, Delete changes nothing.
+    FTable->SetCellNoChange(cName, 3, QStringLiteral("frei"));
+    gProject().State().LoggedIn = false;
+    FTable->Grid().GotoCell(FTable->RealCol(cName), FTable->RealRow(3));
+    EXPECT_FALSE(pressDelete(Qt::NoModifier));
+    EXPECT_EQ(FTable->GetCell(cName, 3), QStringLiteral("frei"));
 }
 
 TEST_F(TableEditing, ReferenceJumpFindsTheTabOrReportsAMissingSheet)

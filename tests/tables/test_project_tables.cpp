@@ -12,8 +12,8 @@
 #include "src/project/KVProjectChecksum.h"
 #include "src/project/KVProject.h"
 #include "src/project/KVRoleLists.h"
+#include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
-#include "src/table/KVTableListSources.h"
 #include "src/tables/FCodeReview.h"
 #include "src/tables/FMeasures.h"
 #include "src/tables/FProject.h"
@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -328,15 +329,18 @@ TEST_F(ProjectTables, ShowingATableSelectsItsFirstCellAndEachBelongsToItsPhases)
     }
 }
 
+// The states come from the project settings: the project sheet itself
+// makes them the source of the pick list, no one else has to.
 TEST_F(ProjectTables, TheProjectStateComboOffersTheProjectsStates)
 {
     TfrmProject &p = FOpened->Project();
     TOpenedProject::UseRole(p, 1);
-    gTableListSources().ProjectStates = [] { return QStringList{QStringLiteral("Entwurf"), QStringLiteral("Freigabe")}; };
+    const QStringList before = gKVIniMgr().ProjectStates();
+    const auto restore = qScopeGuard([before] { gKVIniMgr().SetProjectStates(before); });
+    gKVIniMgr().SetProjectStates({QStringLiteral("Entwurf"), QStringLiteral("Freigabe")});
     p.GridGetEditorProp(p.RealCol(p.FColText), p.RealRow(p.FRowP[6]));
     EXPECT_EQ(p.GridView()->ComboStrings(),
               (QStringList{gKeepUnchangedText(), QString(), QStringLiteral("Entwurf"), QStringLiteral("Freigabe")}));
-    gTableListSources().ProjectStates = nullptr;
 }
 
 } // namespace

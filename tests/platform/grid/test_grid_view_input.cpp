@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -478,6 +479,50 @@ TEST_F(GridInput, KeysMoveTheCellAndShiftKeysExtendTheSelectionFromItsAnchor)
         EXPECT_EQ(Current(), c.FCurrent);
         EXPECT_EQ(FGrid.Selection(), c.FSelection);
         EXPECT_FALSE(FView.CellRect(c.FCurrent.first, c.FCurrent.second).isEmpty());  // in sight
+        EXPECT_EQ(QApplication::focusWidget(), &FView);
+    }
+}
+
+// Enter after typing writes the cell and moves the way the owner asked
+// (nowhere by default); Tab writes it and moves right, Shift+Tab left. Either way the
+// keyboard stays with the grid, at the end of the row as well.
+TEST_F(GridInput, EnterAndTabAfterTypingWriteTheCellMoveOnAndKeepTheKeyboard)
+{
+    const struct {
+        const char* FName;
+        TGridAdvance FAdvance;
+        Qt::Key FKey;
+        TCell FStart, FAfter;
+    } cases[] = {
+        {"Enter, no advance", egaNone, Qt::Key_Return, {3, 5}, {3, 5}},
+        {"Enter, left to right", egaLeftToRight, Qt::Key_Return, {3, 5}, {4, 5}},
+        {"Enter, top to bottom", egaTopToBottom, Qt::Key_Enter, {3, 5}, {3, 6}},
+        {"Enter at the end of the row", egaLeftToRight, Qt::Key_Return, {11, 5}, {11, 5}},
+        {"Tab", egaNone, Qt::Key_Tab, {3, 5}, {4, 5}},
+        {"Shift+Tab", egaLeftToRight, Qt::Key_Backtab, {3, 5}, {2, 5}},
+    };
+    // A sibling that could take the keyboard, as the tab bar does in the window.
+    QWidget window;
+    QLineEdit other(&window);
+    FView.setParent(&window);
+    const auto giveBack = qScopeGuard([this] { FView.setParent(nullptr); });
+    FView.move(0, 30);
+    FView.resize(1000, 300);
+    window.resize(1000, 340);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.FName);
+        FView.SetAdvanceOnEnter(c.FAdvance);
+        Click(c.FStart.first, c.FStart.second);
+        Type(QStringLiteral("ab"));
+        ASSERT_TRUE(FView.IsEditing());
+        QTest::keyClick(QApplication::focusWidget(), c.FKey,
+                        c.FKey == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_FALSE(FView.IsEditing());
+        EXPECT_EQ(FGrid.GetCellsEx(c.FStart.first, c.FStart.second), QStringLiteral("ab"));
+        EXPECT_EQ(Current(), c.FAfter);
         EXPECT_EQ(QApplication::focusWidget(), &FView);
     }
 }
