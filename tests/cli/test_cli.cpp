@@ -276,7 +276,11 @@ QStringList JsonFindings(const TRun &aRun)
 TEST_F(CliTest, SwitchedOffChecksAreNotedAndAllChecksRunsThem)
 {
     const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
-    SetCells(file, {QStringLiteral("A2.4 IO list|C9|S1_NotHalt")});
+    // A name given twice, sealed by the program: only a switched-off check
+    // could find it (the module architecture uses no names).
+    SetCells(file, {QStringLiteral("A2.4 IO list|B9|Emergency stop control desk")});
+    ASSERT_EQ(RunCli({QStringLiteral("checksum"), QStringLiteral("--update"), file}).ExitCode, 0);
+    ASSERT_TRUE(QFile::remove(FDir.filePath(QStringLiteral("Press.$xlsx.backup"))));
     {
         QFile ini(FDir.filePath(QStringLiteral("KALVORA.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -322,7 +326,7 @@ TEST_F(CliTest, SwitchedOffChecksAreNotedAndAllChecksRunsThem)
                              QStringLiteral("--json"), QStringLiteral("--all-checks"), file});
     EXPECT_EQ(all.ExitCode, 1) << all.Out.toStdString();
     const QStringList found = JsonFindings(all);
-    EXPECT_TRUE(found.contains(QStringLiteral("warning A2.4 IO list!C9 Duplicate entry: I1"))) << all.Out.toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("warning A2.4 IO list!B9 Duplicate entry: I1"))) << all.Out.toStdString();
     EXPECT_FALSE(all.Out.contains(QLatin1String("switched off"))) << all.Out.toStdString();
     // The settings file is read, never written.
     EXPECT_EQ(FolderContent().join(QLatin1Char(' ')), QStringLiteral("KALVORA.ini Press.xlsx"));
