@@ -101,30 +101,8 @@ QString TfrmIOList::WorksheetName() const { return gLoadProjectText(300); }
 void TfrmIOList::AdjustRows(QObject *aSender)
 {
     TfrmMasterTable::AdjustRows(aSender);
-    int lastIn = -1, lastOut = -1;
-    FRowFirstInputSignal = FRowFirstOutputSignal = -1;
-    for (int r = FRowFirstX; r <= FRowLastX; ++r) {
-        if (IsInputRow(r)) {
-            lastIn = r;
-            if (FRowFirstInputSignal < 0)
-                FRowFirstInputSignal = r;
-        } else if (IsOutputRow(r)) {
-            lastOut = r;
-            if (FRowFirstOutputSignal < 0)
-                FRowFirstOutputSignal = r;
-        }
-    }
-    // An empty section is 0..0, as the engine's blocks expect.
-    FRowFirstIN = FRowLastIN = FRowFirstOUT = FRowLastOUT = 0;
-    if (lastIn >= 0) {
-        FRowFirstIN = FRowFirstX;
-        FRowLastIN = lastIn;
-    }
-    const int firstOut = lastIn >= 0 ? lastIn + 1 : FRowFirstX;
-    if (lastOut >= firstOut) {
-        FRowFirstOUT = firstOut;
-        FRowLastOUT = FRowLastX;
-    }
+    AdjustTwoSections([this](int aRow) { return IsInputRow(aRow) ? 1 : IsOutputRow(aRow) ? 2 : 0; },
+                      FRowFirstInputSignal, FRowFirstOutputSignal);
 }
 
 bool TfrmIOList::IsProtectedRow(int aRow) const
@@ -132,9 +110,7 @@ bool TfrmIOList::IsProtectedRow(int aRow) const
     if (!IsRowX(aRow))
         return false;
     const QString id = GetCellOrEmpty(FColNr, aRow).trimmed();
-    // The heading rows of the two sections.
-    const int firstIn = FRowFirstInputSignal, firstOut = FRowFirstOutputSignal;
-    if (id.isEmpty() && ((firstIn >= 0 && aRow == firstIn - 1) || (firstOut >= 0 && aRow == firstOut - 1)))
+    if (IsSectionHeadingRow(aRow, FRowFirstInputSignal, FRowFirstOutputSignal))
         return true;
     // The last signal of a section that is in the matrix may not go.
     auto signalsInMatrix = [this](int aFirst, int aLast) {

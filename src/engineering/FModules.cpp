@@ -102,30 +102,8 @@ QString TfrmModule::WorksheetName() const { return gDefinedWorksheetName(gTableD
 void TfrmModule::AdjustRows(QObject *aSender)
 {
     TfrmMasterTable::AdjustRows(aSender);
-    int lastIn = -1, lastOut = -1;
-    FRowFirstInputModule = FRowFirstOutputModule = -1;
-    for (int r = FRowFirstX; r <= FRowLastX; ++r) {
-        if (IsInputModuleRow(r)) {
-            lastIn = r;
-            if (FRowFirstInputModule < 0)
-                FRowFirstInputModule = r;
-        } else if (IsOutputModuleRow(r)) {
-            lastOut = r;
-            if (FRowFirstOutputModule < 0)
-                FRowFirstOutputModule = r;
-        }
-    }
-    // An empty section is 0..0, as the engine's blocks expect.
-    FRowFirstIN = FRowLastIN = FRowFirstOUT = FRowLastOUT = 0;
-    if (lastIn >= 0) {
-        FRowFirstIN = FRowFirstX;
-        FRowLastIN = lastIn;
-    }
-    const int firstOut = lastIn >= 0 ? lastIn + 1 : FRowFirstX;
-    if (lastOut >= firstOut) {
-        FRowFirstOUT = firstOut;
-        FRowLastOUT = FRowLastX;
-    }
+    AdjustTwoSections([this](int aRow) { return IsInputModuleRow(aRow) ? 1 : IsOutputModuleRow(aRow) ? 2 : 0; },
+                      FRowFirstInputModule, FRowFirstOutputModule);
 }
 
 bool TfrmModule::IsProtectedRow(int aRow) const
@@ -133,8 +111,7 @@ bool TfrmModule::IsProtectedRow(int aRow) const
     if (!IsRowX(aRow))
         return false;
     const QString id = GetCellOrEmpty(FColNr, aRow).trimmed();
-    const int firstIn = FRowFirstInputModule, firstOut = FRowFirstOutputModule;
-    if (id.isEmpty() && ((firstIn >= 0 && aRow == firstIn - 1) || (firstOut >= 0 && aRow == firstOut - 1)))
+    if (IsSectionHeadingRow(aRow, FRowFirstInputModule, FRowFirstOutputModule))
         return true;
     // The last row of a section may not go (or move away from it).
     auto filledRows = [this](int aFirst, int aLast) {
@@ -312,21 +289,17 @@ void TfrmModule::FlagCEMatrix()
 
 // ----- Rows ----------------------------------------------------------------------------
 
-bool TfrmModule::IsInputModuleRow(int aRow) const
+bool TfrmModule::HasModulePrefix(int aRow, const char *aPrefix) const
 {
     QString prefix;
     int number = 0;
     return IsRowX(aRow) && IsANr(aRow) &&
-           SplitIdentifier(GetCellOrEmpty(FColNr, aRow).trimmed(), prefix, number) && prefix == QLatin1String("IM");
+           SplitIdentifier(GetCellOrEmpty(FColNr, aRow).trimmed(), prefix, number) && prefix == QLatin1String(aPrefix);
 }
 
-bool TfrmModule::IsOutputModuleRow(int aRow) const
-{
-    QString prefix;
-    int number = 0;
-    return IsRowX(aRow) && IsANr(aRow) &&
-           SplitIdentifier(GetCellOrEmpty(FColNr, aRow).trimmed(), prefix, number) && prefix == QLatin1String("OM");
-}
+bool TfrmModule::IsInputModuleRow(int aRow) const { return HasModulePrefix(aRow, "IM"); }
+
+bool TfrmModule::IsOutputModuleRow(int aRow) const { return HasModulePrefix(aRow, "OM"); }
 
 bool TfrmModule::IsModuleRow(int aRow) const { return IsInputModuleRow(aRow) || IsOutputModuleRow(aRow); }
 

@@ -120,6 +120,8 @@ private:
     TfrmIOList *IOList() const;
     QString InstanceOutput(int aRow, const QString &aLine) const;
     void AddSectionVariables(QStringList &aList, bool aInput) const;
+    bool HasModulePrefix(int aRow, const char *aPrefix) const;
+    QStringList InstanceNames(bool aInput) const;
 
     int FRowFirstInputModule = -1;
     int FRowFirstOutputModule = -1;

@@ -95,20 +95,19 @@ void TfrmModule::AddVariables(QStringList &aList) const
         AddSectionVariables(aList, false);
 }
 
-QStringList TfrmModule::GetInputInstanceName() const
+QStringList TfrmModule::InstanceNames(bool aInput) const
 {
     QStringList names;
-    for (int r = FRowFirstX; r <= FRowLastX; ++r)
-        if (IsInputModuleRow(r) && IsRowActive(r) && !GetCellOrEmpty(FColInstanceName, r).trimmed().isEmpty())
-            names << GetCellOrEmpty(FColInstanceName, r).trimmed();
+    for (int r = FRowFirstX; r <= FRowLastX; ++r) {
+        if (!(aInput ? IsInputModuleRow(r) : IsOutputModuleRow(r)) || !IsRowActive(r))
+            continue;
+        const QString name = GetCellOrEmpty(FColInstanceName, r).trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
     return names;
 }
 
-QStringList TfrmModule::GetOutputInstanceName() const
-{
-    QStringList names;
-    for (int r = FRowFirstX; r <= FRowLastX; ++r)
-        if (IsOutputModuleRow(r) && IsRowActive(r) && !GetCellOrEmpty(FColInstanceName, r).trimmed().isEmpty())
-            names << GetCellOrEmpty(FColInstanceName, r).trimmed();
-    return names;
-}
+QStringList TfrmModule::GetInputInstanceName() const { return InstanceNames(true); }
+
+QStringList TfrmModule::GetOutputInstanceName() const { return InstanceNames(false); }

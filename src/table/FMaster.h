@@ -186,6 +186,16 @@ public:
     TReorderDragController *ReorderDrag() const { return FReorderDrag; }
 
 protected:
+    // Tables of two sections of identified rows (inputs above, outputs
+    // below): aSectionOf tells of a row 1 (first section), 2 (second) or 0.
+    // The first section reaches from the first data row to its last row, the
+    // second from there to the last data row; an empty section is 0..0, as
+    // the engine's blocks expect. aFirstOf* get the first row of each kind
+    // (-1: none).
+    void AdjustTwoSections(const std::function<int(int aRow)> &aSectionOf, int &aFirstOfFirst, int &aFirstOfSecond);
+    // The heading row of a section: no identifier, directly above the
+    // section's first row.
+    bool IsSectionHeadingRow(int aRow, int aFirstOfFirst, int aFirstOfSecond) const;
     // The cell under the pointer when the menu opened (virtual).
     TGridCoord MenuCell() const;
     // One grid column in and out, with the neighbour's width and looks and

@@ -234,3 +234,40 @@ bool TfrmMasterTable::DeleteRow(int aRow)
     SetGridChanged(true);
     return true;
 }
+
+// ----- Two sections -------------------------------------------------------------------
+
+void TfrmMasterTable::AdjustTwoSections(const std::function<int(int aRow)> &aSectionOf, int &aFirstOfFirst,
+                                        int &aFirstOfSecond)
+{
+    int lastFirst = -1, lastSecond = -1;
+    aFirstOfFirst = aFirstOfSecond = -1;
+    for (int r = FRowFirstX; r <= FRowLastX; ++r) {
+        const int section = aSectionOf(r);
+        if (section == 1) {
+            lastFirst = r;
+            if (aFirstOfFirst < 0)
+                aFirstOfFirst = r;
+        } else if (section == 2) {
+            lastSecond = r;
+            if (aFirstOfSecond < 0)
+                aFirstOfSecond = r;
+        }
+    }
+    FRowFirstIN = FRowLastIN = FRowFirstOUT = FRowLastOUT = 0;
+    if (lastFirst >= 0) {
+        FRowFirstIN = FRowFirstX;
+        FRowLastIN = lastFirst;
+    }
+    const int secondStart = lastFirst >= 0 ? lastFirst + 1 : FRowFirstX;
+    if (lastSecond >= secondStart) {
+        FRowFirstOUT = secondStart;
+        FRowLastOUT = FRowLastX;
+    }
+}
+
+bool TfrmMasterTable::IsSectionHeadingRow(int aRow, int aFirstOfFirst, int aFirstOfSecond) const
+{
+    return GetCellOrEmpty(FColNr, aRow).trimmed().isEmpty() &&
+           ((aFirstOfFirst >= 0 && aRow == aFirstOfFirst - 1) || (aFirstOfSecond >= 0 && aRow == aFirstOfSecond - 1));
+}
