@@ -75,8 +75,11 @@ public:
     // Every output line of the row, trimmed, each with and without the
     // instance name, for the matrix to match against.
     QStringList GetOutputSymbols(const QString &aIdentifier) const;
-    // The module outputs the logic editor offers.
+    // The module outputs the logic editor offers, as the project settings
+    // choose them; or the sections and the variant asked for (the editor
+    // keeps both variants, with and without instance name, side by side).
     void AddVariables(QStringList &aList) const;
+    void AddVariables(QStringList &aList, bool aInputModules, bool aOutputModules, bool aWithInstanceName) const;
     QStringList GetInputInstanceName() const;
     QStringList GetOutputInstanceName() const;
 
@@ -119,7 +122,8 @@ private:
     void InstallProviders();
     TfrmIOList *IOList() const;
     QString InstanceOutput(int aRow, const QString &aLine) const;
-    void AddSectionVariables(QStringList &aList, bool aInput) const;
+    QString InstanceOutput(int aRow, const QString &aLine, bool aWithInstanceName) const;
+    void AddSectionVariables(QStringList &aList, bool aInput, bool aWithInstanceName) const;
     bool HasModulePrefix(int aRow, const char *aPrefix) const;
     QStringList InstanceNames(bool aInput) const;
 

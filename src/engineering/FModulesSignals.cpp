@@ -25,8 +25,13 @@ std::vector<TModuleSignalBinding> TfrmModule::GetModuleSignalBindings() const
 
 QString TfrmModule::InstanceOutput(int aRow, const QString &aLine) const
 {
+    return InstanceOutput(aRow, aLine, gKVIniMgr().AddInstanceNameToOutput());
+}
+
+QString TfrmModule::InstanceOutput(int aRow, const QString &aLine, bool aWithInstanceName) const
+{
     const QString instance = GetCellOrEmpty(FColInstanceName, aRow).trimmed();
-    if (gKVIniMgr().AddInstanceNameToOutput() && !instance.isEmpty())
+    if (aWithInstanceName && !instance.isEmpty())
         return instance + QLatin1Char('.') + aLine.trimmed();
     return aLine.trimmed();
 }
@@ -74,7 +79,7 @@ QStringList TfrmModule::GetOutputSymbols(const QString &aIdentifier) const
     return symbols;
 }
 
-void TfrmModule::AddSectionVariables(QStringList &aList, bool aInput) const
+void TfrmModule::AddSectionVariables(QStringList &aList, bool aInput, bool aWithInstanceName) const
 {
     aList << gLoadProjectText(aInput ? 4005 : 4006);
     for (int r = FRowFirstX; r <= FRowLastX; ++r) {
@@ -83,16 +88,22 @@ void TfrmModule::AddSectionVariables(QStringList &aList, bool aInput) const
         const QString id = GetCellOrEmpty(FColNr, r).trimmed();
         for (const QString &line : gCellLines(GetCellOrEmpty(FColOutputParam, r)))
             if (!line.trimmed().isEmpty())
-                aList << QStringLiteral("(*%1*) %2").arg(id, InstanceOutput(r, line));
+                aList << QStringLiteral("(*%1*) %2").arg(id, InstanceOutput(r, line, aWithInstanceName));
     }
 }
 
 void TfrmModule::AddVariables(QStringList &aList) const
 {
-    if (gKVIniMgr().ShowInputModules())
-        AddSectionVariables(aList, true);
-    if (gKVIniMgr().ShowOutputModules())
-        AddSectionVariables(aList, false);
+    const TKVIniMgr &ini = gKVIniMgr();
+    AddVariables(aList, ini.ShowInputModules(), ini.ShowOutputModules(), ini.AddInstanceNameToOutput());
+}
+
+void TfrmModule::AddVariables(QStringList &aList, bool aInputModules, bool aOutputModules, bool aWithInstanceName) const
+{
+    if (aInputModules)
+        AddSectionVariables(aList, true, aWithInstanceName);
+    if (aOutputModules)
+        AddSectionVariables(aList, false, aWithInstanceName);
 }
 
 QStringList TfrmModule::InstanceNames(bool aInput) const
