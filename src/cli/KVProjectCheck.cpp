@@ -9,6 +9,8 @@
 #include "src/engineering/FSFTable.h"
 #include "src/engineering/ModuleLibraryFile.h"
 #include "src/history/ProjectHistoryController.h"
+#include "src/logic/CEMatrixLogicCheck.h"
+#include "src/logic/FCEMatrix.h"
 #include "src/project/KVProject.h"
 #include "src/project/KVProjectChecksum.h"
 #include "src/project/KVProjectFile.h"
@@ -307,6 +309,20 @@ void ReportReversibleSecrets(QList<TKVCheckFinding> &aFindings)
                           TKVSeverity::Warning});
 }
 
+// The logic of every output cell of the matrix: sound as a condition, and
+// naming only signals that are there and active.
+void ReportLogicCells(QList<TKVCheckFinding> &aFindings)
+{
+    TfrmCEMatrix *matrix = gFindTable<TfrmCEMatrix>();
+    if (!matrix)
+        return;
+    TRowLookupBatch ioBatch(gFindTable<TfrmIOList>());
+    TRowLookupBatch moduleBatch(gFindTable<TfrmModule>());
+    const QString sheet = matrix->WorksheetName();
+    for (const TLogicCellFinding &f : gCheckLogicCells(*matrix, matrix->ReadSources()))
+        aFindings.append({sheet, CellOf(*matrix, f.Col, f.Row), f.MessageNumber, OneLine(f.Text), TKVSeverity::Warning});
+}
+
 } // namespace
 
 QString TKVCheckFinding::Reference() const
@@ -354,6 +370,7 @@ TKVCheckResult gCheckProject(const QString &aFile, bool aAllChecks)
     RunFormalChecks<TfrmSFTable>(result.Findings, aAllChecks);
     RunFormalChecks<TfrmIOList>(result.Findings, aAllChecks);
     RunFormalChecks<TfrmModule>(result.Findings, aAllChecks);
+    ReportLogicCells(result.Findings);
     ReportReversibleSecrets(result.Findings);
     return result;
 }

@@ -263,11 +263,8 @@ bool TfrmIOList::IsInOutputSection(int aRow) const
 
 int TfrmIOList::FindIORow(const QString &aIdentifier) const
 {
-    const QString wanted = aIdentifier.trimmed();
-    for (int r = FRowFirstX; r <= FRowLastX; ++r)
-        if (IsIORow(r) && RowIdentifier(r) == wanted)
-            return r;
-    return -1;
+    return IndexedRowOf(aIdentifier, [this](int aRow) { return IsIORow(aRow); },
+                        [this](int aRow) { return RowIdentifier(aRow); });
 }
 
 bool TfrmIOList::IsModuleAssignmentCell(int aCol, int aRow) const

@@ -317,11 +317,7 @@ bool TfrmModule::IsSignalCell(int aCol, int aRow) const
 
 int TfrmModule::FindModuleRow(const QString &aIdentifier) const
 {
-    const QString id = aIdentifier.trimmed();
-    for (int r = FRowFirstX; r <= FRowLastX; ++r)
-        if (IsModuleRow(r) && GetCellOrEmpty(FColNr, r).trimmed() == id)
-            return r;
-    return -1;
+    return IndexedRowOf(aIdentifier, [this](int aRow) { return IsModuleRow(aRow); });
 }
 
 TfrmIOList *TfrmModule::IOList() const { return gFindTable<TfrmIOList>(); }

@@ -75,6 +75,9 @@ public:
     // Every output line of the row, trimmed, each with and without the
     // instance name, for the matrix to match against.
     QStringList GetOutputSymbols(const QString &aIdentifier) const;
+    // The same outputs in pairs: the bare output and, where the row has an
+    // instance name, "instance.output" (else empty).
+    std::vector<std::pair<QString, QString>> GetOutputReadings(const QString &aIdentifier) const;
     // The module outputs the logic editor offers, as the project settings
     // choose them; or the sections and the variant asked for (the editor
     // keeps both variants, with and without instance name, side by side).

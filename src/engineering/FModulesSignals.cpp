@@ -64,19 +64,27 @@ bool TfrmModule::GetSymbol(const QString &aIdentifier, QString &aSymbol, QString
 QStringList TfrmModule::GetOutputSymbols(const QString &aIdentifier) const
 {
     QStringList symbols;
+    for (const auto &[bare, withInstance] : GetOutputReadings(aIdentifier)) {
+        symbols << bare;
+        if (!withInstance.isEmpty())
+            symbols << withInstance;
+    }
+    return symbols;
+}
+
+std::vector<std::pair<QString, QString>> TfrmModule::GetOutputReadings(const QString &aIdentifier) const
+{
+    std::vector<std::pair<QString, QString>> readings;
     const int row = FindModuleRow(aIdentifier);
     if (row < 0)
-        return symbols;
+        return readings;
     const QString instance = GetCellOrEmpty(FColInstanceName, row).trimmed();
     for (const QString &raw : gCellLines(GetCellOrEmpty(FColOutputParam, row))) {
         const QString line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
-        symbols << line;
-        if (!instance.isEmpty())
-            symbols << instance + QLatin1Char('.') + line;
+        if (!line.isEmpty())
+            readings.emplace_back(line, instance.isEmpty() ? QString() : instance + QLatin1Char('.') + line);
     }
-    return symbols;
+    return readings;
 }
 
 void TfrmModule::AddSectionVariables(QStringList &aList, bool aInput, bool aWithInstanceName) const

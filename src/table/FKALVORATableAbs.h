@@ -8,6 +8,7 @@
 #include "src/table/KVRowFacts.h"
 #include "src/table/KVTableTypes.h"
 
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -98,6 +99,9 @@ public:
     // The state last captured or restored: its unchanged row blocks are
     // shared by the next capture.
     std::shared_ptr<const IProjectHistoryState> FHistoryLastState;
+    // The identifier index of an open lookup batch (IndexedRowOf).
+    int FRowLookupBatchDepth = 0;
+    mutable std::shared_ptr<QHash<QString, int>> FRowLookupIndex;
 
     // ----- Grid -----
     TKVGridStore &Grid() const { return *FGrid; }
@@ -286,6 +290,13 @@ public:
     // locked, active, proofs OK, identifier number); only rows changed since
     // the last call are read again.
     const std::vector<TKVRowFacts> &DataRowFacts() const;
+    // The first row from FRowFirstX to FRowLastX for which aIsRow holds and
+    // whose trimmed identifier is aIdentifier; -1 when none. Inside a
+    // TRowLookupBatch the rows are indexed on the first lookup, so that many
+    // lookups cost one pass; otherwise each lookup scans.
+    // aIdentifierOf reads a row's identifier (default: the trimmed FColNr).
+    int IndexedRowOf(const QString &aIdentifier, const std::function<bool(int aRow)> &aIsRow,
+                     const std::function<QString(int aRow)> &aIdentifierOf = {}) const;
     // Number part of an identifier with a one- or two-letter prefix; false
     // when there is none.
     static bool SplitIdentifier(const QString &aIdentifier, QString &aPrefix, int &aNumber);
@@ -425,6 +436,21 @@ public:
     // matrix then knows it must be updated).
     static std::function<void(TFormKALVORATableAbs *aTable)> gOnActiveColumnChanged;
 
+    // ===== The must-be-updated flag (FKALVORATableAbsUpdateFlag.cpp) =====
+    // A table built from other tables is out of date once one of them
+    // changed. The flag is part of every history state; the table's update
+    // button shows it (fuchsia border and bold text, blinking) while set.
+    void SetTableMustBeUpdated() { SetTableMustBeUpdatedButton(); }
+    void SetTableMustBeUpdatedButton();
+    void ResetTableMustBeUpdatedButton();
+    // One blink: the border on or off while the flag is set.
+    void ToggleTableUpdateButton();
+    // Shows the flag's state on the button again (entering the grid).
+    void CheckTableMustBeUpdatedButton();
+    bool GetTableMustBeUpdated() const { return FbTableMustBeUpdated; }
+    // The button that carries the flag; none by default.
+    virtual class QPushButton *TableUpdateButton() const { return nullptr; }
+
     // ----- Lifecycle -----
     // Writes the table to its worksheet when it changed (the project's
     // last-change date moves with it) and marks it saved.
@@ -513,6 +539,8 @@ protected:
     [[noreturn]] static void TableFatal(const QString &aMessage);
     bool ExistsGridRow(int aRealRow) const;
     bool ExistsGridCol(int aRealCol) const;
+    // The in-place editor's list for the cell being edited.
+    void FillComboStrings(const QStringList &aItems);
 
 private:
     void Init(TQELAdvTabSheet *aSheet, QWidget *aPanel);
@@ -523,7 +551,6 @@ private:
     // The lock commands: asks aMessage (verbose), then locks or unlocks the
     // numbered rows of the data area or of the selection.
     void ChangeLocks(TVerboseModus aVerbose, int aMessage, bool aSelection, bool aLock);
-    void FillComboStrings(const QStringList &aItems);
     // First and last virtual row of the group aRow belongs to (head and
     // members); false outside groups.
     bool GroupOfRow(int aRow, int &aFirst, int &aLast) const;
@@ -545,3 +572,16 @@ TFormKALVORATableAbs *gActiveTable();
 // underlined stay visible; switching off shows every column again.
 void SuppressNonMandatoryColumnsInGrid(TFormKALVORATableAbs *aForm, bool abDoSuppress);
 void gSetActiveTable(TFormKALVORATableAbs *aTable);
+
+// Many identifier lookups in a table that does not change meanwhile (an
+// update of the matrix): the table indexes its rows once.
+class TRowLookupBatch {
+public:
+    explicit TRowLookupBatch(TFormKALVORATableAbs *aTable);
+    ~TRowLookupBatch();
+    TRowLookupBatch(const TRowLookupBatch &) = delete;
+    TRowLookupBatch &operator=(const TRowLookupBatch &) = delete;
+
+private:
+    TFormKALVORATableAbs *FTable;
+};

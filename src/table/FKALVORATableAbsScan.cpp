@@ -417,3 +417,36 @@ QString TFormKALVORATableAbs::NextHighestRowNr(QObject *aSender, int aCol, int a
     const TGridCoord highest = GetHighestRowNr(aSender, aCol, aRow);
     return IncColRowNr(aSender, highest.X, highest.Y);
 }
+
+int TFormKALVORATableAbs::IndexedRowOf(const QString &aIdentifier, const std::function<bool(int)> &aIsRow,
+                                       const std::function<QString(int)> &aIdentifierOf) const
+{
+    const QString wanted = aIdentifier.trimmed();
+    auto idOf = [&](int aRow) { return aIdentifierOf ? aIdentifierOf(aRow) : GetCellOrEmpty(FColNr, aRow).trimmed(); };
+    if (FRowLookupBatchDepth > 0) {
+        if (!FRowLookupIndex) {
+            auto index = std::make_shared<QHash<QString, int>>();
+            for (int r = FRowLastX; r >= FRowFirstX; --r) // the first row wins
+                if (aIsRow(r))
+                    index->insert(idOf(r), r);
+            FRowLookupIndex = index;
+        }
+        return FRowLookupIndex->value(wanted, -1);
+    }
+    for (int r = FRowFirstX; r <= FRowLastX; ++r)
+        if (aIsRow(r) && idOf(r) == wanted)
+            return r;
+    return -1;
+}
+
+TRowLookupBatch::TRowLookupBatch(TFormKALVORATableAbs *aTable) : FTable(aTable)
+{
+    if (FTable)
+        ++FTable->FRowLookupBatchDepth;
+}
+
+TRowLookupBatch::~TRowLookupBatch()
+{
+    if (FTable && --FTable->FRowLookupBatchDepth == 0)
+        FTable->FRowLookupIndex.reset();
+}

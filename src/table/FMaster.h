@@ -124,6 +124,10 @@ public:
     // ===== Columns (FMasterColumns.cpp) =====
     void InsertColRight(QObject *aSender, int aRow, int aCol, TColorRef aColor, TStyleColHead aStyleColHead);
     void InsertColLeft(QObject *aSender, int aRow, int aCol, TColorRef aColor, TStyleColHead aStyleColHead);
+    // aCount columns in one pass over the rows, left of aCol, each formatted
+    // like aCol (the column that moves right), backgrounds aColor. Many
+    // columns of one place cost one shift of the rows, not one per column.
+    void InsertColumnsLeft(int aCol, int aCount, TColorRef aColor, TStyleColHead aStyleColHead);
     void DoInsertColumnRight(int aCol, int aRow, const QString &aString, TStyleColHead aStyleColHead,
                              TVerboseModus aVerbose);
     void DoInsertColumnLeft(int aCol, int aRow, const QString &aString, TStyleColHead aStyleColHead,

@@ -29,6 +29,33 @@ void TfrmMasterTable::InsertColumn(QObject *, int aRow, int aCol, bool aRight, T
     UndoRedo().Reset(); // registered positions moved
 }
 
+void TfrmMasterTable::InsertColumnsLeft(int aCol, int aCount, TColorRef aColor, TStyleColHead aStyleColHead)
+{
+    if (aCount <= 0)
+        return;
+    TKVGridStore &grid = Grid();
+    grid.InsertCols(RealCol(aCol), aCount);
+    // The column that moved right, or the left neighbour at the table's end.
+    int src = aCol + aCount;
+    if (RealCol(src) >= grid.AllColCount())
+        src = aCol - 1;
+    if (RealCol(src) >= 0 && RealCol(src) < grid.AllColCount()) {
+        const TGridCellLook title = grid.CellLook(RealCol(src), RealRow(FRowTitle));
+        const TGridCellLook titleLook = gNewCellLook(title, aStyleColHead, title.FColor);
+        std::vector<TGridCellLook> rowLooks;
+        for (int r = FRowTitle + 1; r <= FRowLastX; ++r)
+            rowLooks.push_back(gNewCellLook(grid.CellLook(RealCol(src), RealRow(r)), eschInherit, aColor));
+        for (int c = aCol; c < aCol + aCount; ++c) {
+            CopyColWidth(src, c);
+            grid.SetCellLook(RealCol(c), RealRow(FRowTitle), titleLook);
+            for (int r = FRowTitle + 1; r <= FRowLastX; ++r)
+                grid.SetCellLook(RealCol(c), RealRow(r), rowLooks[size_t(r - FRowTitle - 1)]);
+        }
+    }
+    FColLastX += aCount;
+    UndoRedo().Reset(); // registered positions moved
+}
+
 void TfrmMasterTable::InsertColRight(QObject *aSender, int aRow, int aCol, TColorRef aColor,
                                      TStyleColHead aStyleColHead)
 {

@@ -3,6 +3,7 @@
 #include "src/engineering/FIOList.h"
 #include "src/engineering/FModules.h"
 #include "src/engineering/FSFTable.h"
+#include "src/logic/FCEMatrix.h"
 #include "src/table/KVTableWindowFactory.h"
 #include "src/tables/FCodeReview.h"
 #include "src/tables/FMeasures.h"
@@ -30,5 +31,6 @@ void gRegisterTableWindows()
     Register<TfrmSFTable>("TfrmSFTable");
     Register<TfrmIOList>("TfrmIOList");
     Register<TfrmModule>("TfrmModule");
+    Register<TfrmCEMatrix>("TfrmCEMatrix");
     Register<TfrmPersons>("TfrmPersons");
 }
