@@ -8,6 +8,7 @@
 #include "platform/grid/TKVGridView.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/engineering/FIOList.h"
+#include "src/logic/CodeVisualisation.h"
 #include "src/logic/FLogic.h"
 #include "src/project/KVAccessMatrix.h"
 #include "src/project/KVAccessRights.h"
@@ -481,6 +482,8 @@ void TfrmCEMatrix::CreateWindowControls()
     connect(cbSelectionActivate, &QCheckBox::clicked, this,
             [this] { gRunAndReport([this] { SelectionActivateClicked(); }); });
     connect(cbSelectionShow, &QCheckBox::clicked, this, [this] { gRunAndReport([this] { SelectionShowClicked(); }); });
+    connect(btnCodeVisualisation, &QPushButton::clicked, this,
+            [this] { gRunAndReport([this] { gStartCodeVisualisation(this); }); });
 }
 
 void TfrmCEMatrix::RefreshToolButtons()
@@ -495,6 +498,7 @@ void TfrmCEMatrix::RefreshToolButtons()
     cbHideOutputs->setEnabled(!selecting);
     cbSelectionActivate->setEnabled(!hidden);
     cbSelectionShow->setEnabled(selecting && !hidden);
+    btnCodeVisualisation->setEnabled(gProject().IsOpen());
     CheckTableMustBeUpdatedButton();
 }
 

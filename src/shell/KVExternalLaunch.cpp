@@ -2,6 +2,7 @@
 
 #include "src/common/KVGlobalFunc.h"
 #include "src/common/KVNetCheckSocket.h"
+#include "src/common/KVProgramLaunch.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QUrl>
 
 void gShellOpen(const QString &aPathOrAddress)
@@ -54,23 +54,9 @@ QString gNetCheckProgram()
 bool gStartNetCheck(TNetCheckKind aKind, bool aShowWindow)
 {
     const QString program = gNetCheckProgram();
-    const QFileInfo info(program);
     QString reason;
-    if (!info.exists()) {
-        reason = QStringLiteral("The file does not exist.");
-    } else if (!info.isFile() || !info.isExecutable()) {
-        reason = QStringLiteral("The file is not an executable program.");
-    } else {
-        // Arguments go as a list, never through a shell, so nothing in them
-        // can change what is run.
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(gNetCheckArguments(aKind, aShowWindow));
-        process.setWorkingDirectory(gGetProgramFolder());
-        if (process.startDetached())
-            return true;
-        reason = process.errorString();
-    }
+    if (gStartProgramDetached(program, gNetCheckArguments(aKind, aShowWindow), gGetProgramFolder(), reason))
+        return true;
     gShowError(gLoadMessage(69, 30000, {QDir::toNativeSeparators(program), reason}));
     return false;
 }
