@@ -79,6 +79,15 @@ TfrmCEMatrix::TfrmCEMatrix(QObject *aSender, TQELAdvTabSheet *aSheet, QWidget *a
     FBlinkTimer->start();
     InstallMustBeUpdatedHook();
     GridView()->viewport()->installEventFilter(this);
+    // The settings dialog's matrix page switches the input columns too.
+    // (A window gone by then is skipped: the settings outlive the windows.)
+    gKVIniMgr().FOnCEMatrixShowInputRowsWritten = [self = QPointer<TfrmCEMatrix>(this)](bool aHideInputs) {
+        if (!self)
+            return;
+        self->cbHideInputs->setChecked(aHideInputs);
+        self->HideBlock(self->FColFirstIN, self->FColLastIN, aHideInputs);
+        self->RefreshToolButtons();
+    };
     // The cells commands would write around the matrix's own rules.
     if (QMenu *cells = Heading(QStringLiteral("mnuCells")))
         cells->menuAction()->setVisible(false);
@@ -476,7 +485,7 @@ void TfrmCEMatrix::CreateWindowControls()
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, panel);
     connect(btnUpdateTable, &QPushButton::clicked, this, [this] { gRunAndReport([this] { DoUpdateTable(); }); });
     connect(btnOptions, &QPushButton::clicked, this,
-            [this] { gRunAndReport([this] { gShowIniConfigManager(pgCEMatrix, this, !gProject().IsOpen()); }); });
+            [this] { gRunAndReport([this] { gShowIniConfigManager(pgCEMatrix, this, !gMayChangeProject()); }); });
     connect(cbHideInputs, &QCheckBox::clicked, this, [this] { gRunAndReport([this] { HideInputsClicked(); }); });
     connect(cbHideOutputs, &QCheckBox::clicked, this, [this] { gRunAndReport([this] { HideOutputsClicked(); }); });
     connect(cbSelectionActivate, &QCheckBox::clicked, this,

@@ -637,3 +637,25 @@ TEST_F(CliTest, APipeAsTheSettingsFileDoesNotHangTheCheck)
     EXPECT_TRUE(run.Out.contains(QStringLiteral("KALVORA.ini\" is no regular file"))) << run.Out.toStdString();
     EXPECT_TRUE(run.Out.contains(QStringLiteral("warning: Error reading the project settings"))) << run.Out.toStdString();
 }
+
+// The logic of the matrix's output cells: an expression that is no
+// condition and a reference to a signal the IO list does not have, each a
+// warning on its cell.
+TEST_F(CliTest, LogicCellsThatAreNoConditionOrNameAMissingSignalAreWarningsOnTheirCells)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    SetCells(file, {QStringLiteral("B4 Matrix C+E|N13|ON\nAND\nAND"),
+                    QStringLiteral("B4 Matrix C+E|O13|OFF\nnot (*I9*) Ghost")});
+    const TRun json = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"),
+                              QStringLiteral("--json"), file});
+    EXPECT_EQ(json.ExitCode, 1) << json.Out.toStdString();
+    QStringList logic = JsonFindings(json);
+    logic.removeIf([](const QString &l) { return !l.contains(QLatin1String("B4 Matrix C+E!")); });
+    ASSERT_EQ(logic.size(), 2) << logic.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logic[0].startsWith(QLatin1String("warning B4 Matrix C+E!N13 Line 1 of the logic is not allowed here: \"AND\".")))
+        << logic[0].toStdString();
+    EXPECT_TRUE(logic[1].startsWith(QLatin1String("warning B4 Matrix C+E!O13 ")) && logic[1].contains(QLatin1String("I9")))
+        << logic[1].toStdString();
+    const TRun text = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"), file});
+    EXPECT_TRUE(text.Out.contains(QLatin1String("B4 Matrix C+E!N13: warning: Line 1 of the logic"))) << text.Out.toStdString();
+}

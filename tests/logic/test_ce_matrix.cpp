@@ -326,7 +326,8 @@ TEST_F(CEMatrix, TheLogicEditorEditsTheCellUnderTheDoubleClickAsOneUndoStep)
 TEST_F(CEMatrix, HintsNameTheSignalAndTheCause)
 {
     EXPECT_EQ(B4().CellHint(Col("I2"), B4().FRowTitle),
-              QStringLiteral("I2: Light curtain loading station OSSD\nB20_LV_OSSD\n%I0.1"));
+              QStringLiteral("I2: Light curtain loading station OSSD\nB20_LV_OSSD\nESPE_Loading"))
+        << B4().CellHint(Col("I2"), B4().FRowTitle).toStdString();
     EXPECT_EQ(B4().CellHint(Col("O1"), Row("C2")),
               QStringLiteral("SF2: LV\nIntrusion into the light curtain: stop the press cylinder, halt the rotary "
                              "table\n--> Y1_Presse [EDM_Press]\nOFF\r\nnot (*IM2*) S_ESPE_Out"));

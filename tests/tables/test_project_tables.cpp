@@ -153,16 +153,14 @@ TEST_F(ProjectTables, EnteringCodeReviewShowsSummariesWithoutMarkingItChanged)
     cr.EnterForm(&cr);
     EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[0]), QStringLiteral("OK"));
     EXPECT_EQ(cr.GetCellColor(cr.FColVeri, cr.FRowCR[0]), clLime);
-    // The IO list's and the module architecture's verification sums reach
-    // CR3 and CR5; a table without a window (yet) shows nothing.
+    // The IO list's, the module architecture's and the matrix's verification
+    // sums reach CR3, CR5 and CR6.
     EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[2]), gTableSummary("TfrmIOList", epkVerification));
     EXPECT_FALSE(cr.GetCell(cr.FColVeri, cr.FRowCR[2]).isEmpty());
     EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[4]), gTableSummary("TfrmModule", epkVerification));
     EXPECT_FALSE(cr.GetCell(cr.FColVeri, cr.FRowCR[4]).isEmpty());
-    for (int i : {5}) {
-        EXPECT_TRUE(cr.GetCell(cr.FColVeri, cr.FRowCR[std::size_t(i)]).isEmpty()) << i;
-        EXPECT_EQ(cr.GetCellColor(cr.FColVeri, cr.FRowCR[std::size_t(i)]), clNone) << i;
-    }
+    EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowCR[5]), gTableSummary("TfrmCEMatrix", epkVerification));
+    EXPECT_FALSE(cr.GetCell(cr.FColVeri, cr.FRowCR[5]).isEmpty());
     EXPECT_EQ(cr.GetCell(cr.FColVeri, cr.FRowSum), QStringLiteral(" 17 %")); // 1 of 6
     EXPECT_FALSE(cr.GetGridChanged());
 
@@ -274,8 +272,12 @@ TEST_F(ProjectTables, ContextMenusOfTheTemplateTablesLeaveOutRowAndCellHeadings)
 
 TEST_F(ProjectTables, SummariesOfTablesWithoutWindowsAreEmpty)
 {
-    EXPECT_TRUE(gTableSummary("TfrmCEMatrix", epkVerification).isEmpty());
-    EXPECT_TRUE(gTableSummary("TfrmCEMatrix", epkValidation).isEmpty());
+    // The compact matrix has no window: nothing to sum. The matrix has one
+    // and sums both proofs like every table with them.
+    EXPECT_TRUE(gTableSummary("TfrmCEcompact", epkVerification).isEmpty());
+    EXPECT_TRUE(gTableSummary("TfrmCEcompact", epkValidation).isEmpty());
+    EXPECT_EQ(gTableSummary("TfrmCEMatrix", epkVerification), QStringLiteral("  0 %"));
+    EXPECT_EQ(gTableSummary("TfrmCEMatrix", epkValidation), QStringLiteral("  0 %"));
     // The safety functions and the IO list have windows: their validation
     // sums reach the validation table. The module architecture has a
     // verification sum and no validation column.
