@@ -229,7 +229,7 @@ TKVUnpackResult gUnpackDataArchive(const QString &aArchive, const QString &aFold
             const qsizetype open = text.indexOf(QLatin1Char('"')), close = text.indexOf(QLatin1Char('"'), open + 1);
             if (open >= 0 && close > open)
                 throw TRefusal{earDamaged, text.mid(open + 1, close - open - 1), {}};
-            throw TRefusal{earNotAnArchive, {}, text};
+            throw TRefusal{earNotAnArchive, {}, {}};
         }
         result.Kept = plan.Kept;
         if (plan.Write.empty() && plan.Folders.isEmpty()) {
