@@ -90,6 +90,12 @@ void gApplyOptionFonts()
 
 bool gReadFirstStartFlag() { return gReadFirstStart(); }
 
+void gRunFirstStartConfigurator()
+{
+    if (gReadFirstStartFlag())
+        gShowConfigurator(nullptr);
+}
+
 void gSetupLanguage()
 {
     gUnloadLibraries();
@@ -126,10 +132,7 @@ int gRunKALVORA(int argc, char **argv)
         return 1;
     gApplyOptionFonts();
     gRegisterTableWindows();
-    // The configurator runs before any other text is loaded; the language
-    // chosen there is the one set up next.
-    if (gReadFirstStartFlag())
-        gShowConfigurator(nullptr);
+    gRunFirstStartConfigurator();
     gSetupLanguage();
 
     int result = 0;
