@@ -256,6 +256,11 @@ void TfrmConfigurator::BtnOkClick()
     gStoreLanguage(code);
     if (answer == mrAbort)
         return;
+    // The set-up is done once OK closes the dialog, also with a folder that
+    // existed and no data files wanted; otherwise it would come up at
+    // every start of this version.
+    if (FFirstStart)
+        gWriteFirstStart(false);
     if (!FFirstStart && code.compare(FShownLanguageCode, Qt::CaseInsensitive) != 0)
         gShowInfo(gLoadMessage(30, 60000), this);
     if (FCloseOnOKButton)

@@ -72,6 +72,7 @@ TKVSetupResult gRunSetup(const QString &aLanguageCode, const QStringList &aArgs)
     }
     const QString code = aLanguageCode.toUpper();
     gStoreLanguage(code);
+    gWriteFirstStart(false);
     result.Output << gLoadMessage(7952, 30000, {gLanguageFileValue(code)});
     if (!firstStart && !previousLanguage.isEmpty()
         && previousLanguage.compare(gLanguageFileValue(code), Qt::CaseInsensitive) != 0)

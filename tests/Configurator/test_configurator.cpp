@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -237,7 +238,26 @@ TEST_F(Configurator, ALanguageChangedOutsideAFirstStartTakesEffectAtTheNextStart
         }
         EXPECT_EQ(Stored(QStringLiteral("lang"), QStringLiteral("LngFile")),
                   QStringLiteral("language\\Lang_%1.Lng").arg(QLatin1String(c.Chosen)));
+        // Done with an existing folder and no data files: not asked again.
+        EXPECT_FALSE(gReadFirstStart());
+        EXPECT_EQ(form.ModalResult(), mrOk);
     }
+}
+
+TEST_F(Configurator, AbortAtTheDataFilesQuestionGoesBackToTheDialog)
+{
+    QTemporaryDir work;
+    TfrmConfigurator form;
+    form.show();
+    form.EdtWorkdir->setText(Native(work.path()));
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrAbort);
+    form.BtnOkClick();
+    EXPECT_EQ(dialogs.OnlyText(), gLoadConfigText(500, 1000, {Native(work.path())}));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.ModalResult(), 0);
+    EXPECT_TRUE(gReadFirstStart());
+    EXPECT_TRUE(QDir(work.path()).isEmpty());
 }
 
 TEST_F(Configurator, LeavingTheFolderEditAppendsASeparatorExceptToEmpty)
@@ -355,10 +375,10 @@ TEST_F(Configurator, TheFolderButtonAsksForAFolderThroughTheFileDialogs)
 {
     QTemporaryDir chosen;
     QList<TKVFileDialogRequest> requests;
-    const TKVFileDialogResponder previous = gSetFileDialogResponder([&](const TKVFileDialogRequest &aRequest) {
-        requests << aRequest;
-        return chosen.path();
-    });
+    const auto restore = qScopeGuard([previous = gSetFileDialogResponder([&](const TKVFileDialogRequest &aRequest) {
+                                          requests << aRequest;
+                                          return chosen.path();
+                                      })] { gSetFileDialogResponder(previous); });
     TfrmConfigurator form;
     form.show();
     form.EdtWorkdir->setText(Native(chosen.path()));
@@ -372,7 +392,6 @@ TEST_F(Configurator, TheFolderButtonAsksForAFolderThroughTheFileDialogs)
         form.SBWorkdirClick();
         EXPECT_EQ(dialogs.OnlyText(), gLoadConfigText(403, 1000, {Native(FHome.path() + QStringLiteral("/nowhere"))}));
     }
-    gSetFileDialogResponder(previous);
     ASSERT_EQ(requests.size(), 2);
     EXPECT_TRUE(requests[0].SelectFolder);
     EXPECT_EQ(requests[0].Position, QPoint(10, 10));
@@ -398,7 +417,7 @@ TEST_F(Configurator, CancelStoresNothing)
 TEST_F(Configurator, TheModalRunEndsWithTheFlagReadAgain)
 {
     // The real dialog, run modally as the start runs it.
-    const TKVConfiguratorRunner stand = gSetConfiguratorRunner({});
+    const auto restore = qScopeGuard([stand = gSetConfiguratorRunner({})] { gSetConfiguratorRunner(stand); });
     const QString work = FHome.path() + QStringLiteral("/Neu");
     TScriptedDialogs dialogs;
     dialogs.Answer(mrYes).Answer(mrNo);
@@ -411,7 +430,6 @@ TEST_F(Configurator, TheModalRunEndsWithTheFlagReadAgain)
         form->BtnOk->click();
     });
     EXPECT_FALSE(gShowConfigurator(nullptr));
-    gSetConfiguratorRunner(stand);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(QFileInfo(work).isDir());
 }

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -77,24 +78,26 @@ TEST_F(ConfiguratorStart, OnAFirstStartTheLanguageChosenAppliesAtOnce)
     }
     QTemporaryDir work;
     // The real dialog, modally, as the start shows it.
-    const TKVConfiguratorRunner stand = gSetConfiguratorRunner({});
-    QTimer::singleShot(0, [&] {
-        auto *form = qobject_cast<TfrmConfigurator *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        form->cbSelectLng->setCurrentIndex(int(form->LanguageCodes().indexOf(QStringLiteral("EN"))));
-        form->EdtWorkdir->setText(QDir::toNativeSeparators(work.path()));
-        form->BtnOk->click();
-    });
-    TScriptedDialogs dialogs;
-    dialogs.Answer(mrNo); // no data files
-    gRunFirstStartConfigurator();
-    gSetConfiguratorRunner(stand);
+    {
+        const auto restore = qScopeGuard([stand = gSetConfiguratorRunner({})] { gSetConfiguratorRunner(stand); });
+        QTimer::singleShot(0, [&] {
+            auto *form = qobject_cast<TfrmConfigurator *>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            form->cbSelectLng->setCurrentIndex(int(form->LanguageCodes().indexOf(QStringLiteral("EN"))));
+            form->EdtWorkdir->setText(QDir::toNativeSeparators(work.path()));
+            form->BtnOk->click();
+        });
+        TScriptedDialogs dialogs;
+        dialogs.Answer(mrNo); // no data files
+        gRunFirstStartConfigurator();
+    }
     gSetupLanguage();
     EXPECT_EQ(gGetMessageLibraryName(), QStringLiteral("language\\KV_Language_EN.dll"));
     EXPECT_EQ(gLoadMessage(30, 60000),
               QStringLiteral("The new language takes effect the next time KALVORA is started. Please restart the program."));
-    // Nothing more to do at the next start.
-    gWriteFirstStart(false);
+    // The set-up is done, also without data files: the next start goes
+    // straight on.
+    EXPECT_FALSE(gReadFirstStart());
     const int before = kvtest::ConfiguratorRuns();
     gRunFirstStartConfigurator();
     EXPECT_EQ(kvtest::ConfiguratorRuns(), before);
