@@ -1,6 +1,6 @@
 #include "tests/Configurator/KVTestArchives.h"
 
-#include <gtest/gtest.h>
+#include <stdexcept>
 #include <zip.h>
 #include <zlib.h>
 
@@ -9,6 +9,15 @@
 
 namespace kvtest {
 
+namespace {
+// Used by tests and benchmarks alike, so a failure is thrown, not asserted.
+void Require(bool aCondition, const char *aWhat)
+{
+    if (!aCondition)
+        throw std::runtime_error(std::string("building a test archive failed: ") + aWhat);
+}
+} // namespace
+
 QByteArray MakeArchive(const QList<TArchiveEntry> &aEntries)
 {
     zip_error_t error;
@@ -16,18 +25,18 @@ QByteArray MakeArchive(const QList<TArchiveEntry> &aEntries)
     zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_t *zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
     zip_error_fini(&error);
-    EXPECT_NE(zip, nullptr);
+    Require(zip != nullptr, "zip_open_from_source");
     zip_source_keep(target);
     for (const TArchiveEntry &e : aEntries) {
         zip_source_t *data = zip_source_buffer(zip, e.Data.constData(), zip_uint64_t(e.Data.size()), 0);
         const zip_int64_t index = zip_file_add(zip, e.Name.constData(), data, ZIP_FL_ENC_UTF_8);
-        EXPECT_GE(index, 0) << e.Name.constData() << ": " << zip_strerror(zip);
+        Require(index >= 0, e.Name.constData());
         if (e.Stored)
             zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
         if (e.SymbolicLink)
             zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(0120777) << 16);
     }
-    EXPECT_EQ(zip_close(zip), 0);
+    Require(zip_close(zip) == 0, "zip_close");
     zip_stat_t st;
     zip_stat_init(&st);
     zip_source_stat(target, &st);
@@ -56,9 +65,9 @@ QByteArray MakeLyingArchive(const QByteArray &aName, quint32 aDeclaredSize, qint
     // Raw deflate of aRealSize zeros: one mebibyte of zeros deflated and
     // flushed to a byte boundary with no history kept, so that the same
     // bytes may follow each other; then the final block.
-    EXPECT_EQ(aRealSize % (qint64(1) << 20), 0);
+    Require(aRealSize % (qint64(1) << 20) == 0, "size in whole mebibytes");
     z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    Require(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK, "deflateInit2");
     std::vector<unsigned char> zeros(std::size_t(1) << 20, 0);
     std::vector<unsigned char> out(std::size_t(1) << 20);
     auto run = [&](unsigned char *aIn, uInt aSize, int aFlush) {
@@ -66,7 +75,7 @@ QByteArray MakeLyingArchive(const QByteArray &aName, quint32 aDeclaredSize, qint
         z.avail_in = aSize;
         z.next_out = out.data();
         z.avail_out = uInt(out.size());
-        EXPECT_NE(deflate(&z, aFlush), Z_STREAM_ERROR);
+        Require(deflate(&z, aFlush) != Z_STREAM_ERROR, "deflate");
         return QByteArray(reinterpret_cast<const char *>(out.data()), qsizetype(out.size() - z.avail_out));
     };
     const QByteArray piece = run(zeros.data(), uInt(zeros.size()), Z_FULL_FLUSH);
@@ -100,9 +109,8 @@ QByteArray MakeLyingArchive(const QByteArray &aName, quint32 aDeclaredSize, qint
 QByteArray Damaged(QByteArray aArchive, const QByteArray &aNeedle)
 {
     const qsizetype at = aArchive.indexOf(aNeedle);
-    EXPECT_GE(at, 0);
-    if (at >= 0)
-        aArchive[at] = char(aArchive[at] ^ 0x55);
+    Require(at >= 0, "the bytes to damage");
+    aArchive[at] = char(aArchive[at] ^ 0x55);
     return aArchive;
 }
 
