@@ -238,7 +238,9 @@ void TfrmConfigurator::BtnOkClick()
 
     int answer = mrNo;
     const bool unchanged = gSameFolder(folder, FInitialWorkingDirectory);
-    if (!folder.isEmpty() && ((unchanged && FFirstStart) || !unchanged || !QFileInfo(folder).isDir())) {
+    // "empty" stands for no working folder, like an empty edit.
+    const bool none = folder.isEmpty() || folder.compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0;
+    if (!none && ((unchanged && FFirstStart) || !unchanged || !QFileInfo(folder).isDir())) {
         const TKVFolderCheck check = gCheckWorkingFolder(edit, efaAsk, FFirstStart, FOFFSET_LNG, report);
         // A folder that could not be made leaves the dialog open to choose another.
         if (check == efcFailed)

@@ -281,6 +281,21 @@ TEST_F(Configurator, LeavingTheFolderEditAppendsASeparatorExceptToEmpty)
     }
 }
 
+TEST_F(Configurator, TheWordEmptyStandsForNoWorkingFolder)
+{
+    const QString current = QDir::currentPath();
+    QTemporaryDir cwd;
+    QDir::setCurrent(cwd.path());
+    const auto restore = qScopeGuard([current] { QDir::setCurrent(current); });
+    TfrmConfigurator form;
+    form.show();
+    form.EdtWorkdir->setText(QStringLiteral("Empty"));
+    form.EdtWorkdirExit();
+    form.BtnOkClick(); // no question about a folder named "Empty"
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_TRUE(QDir(cwd.path()).isEmpty());
+}
+
 TEST_F(Configurator, EnterMovesOnLikeTabAndLeavesTheFolderEdit)
 {
     TfrmConfigurator form;
