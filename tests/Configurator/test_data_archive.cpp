@@ -207,6 +207,22 @@ TEST_F(DataArchive, TheUsersFilesAreKeptAndListedAndOnlyMissingFilesAdded)
     EXPECT_FALSE(gReadFirstStart());
 }
 
+// The disk fills up while the files are written: nothing stays behind, not
+// even the file written before the one that failed, nor the staging folder.
+TEST_F(DataArchive, AWriteThatFailsLeavesTheFolderAsItWas)
+{
+    Ship(kvtest::MakeArchive({{"small.ini", "[General]\n"}, {"sub/large.xlsx", QByteArray(8192, 'x')}}));
+    TKVUnpackResult r;
+    {
+        const kvtest::TFileSizeLimit limit(4096);
+        r = gUnpackDataArchive(gDataArchiveFile(), FWork);
+    }
+    EXPECT_FALSE(r.Unpacked);
+    EXPECT_EQ(r.Rule, earWriteFailed);
+    EXPECT_EQ(r.Entry, QStringLiteral("sub/large.xlsx"));
+    EXPECT_EQ(Tree(FWork), QStringList());
+}
+
 TEST_F(DataArchive, AFolderLinkInTheWayIsNotFollowed)
 {
     QTemporaryDir elsewhere;
