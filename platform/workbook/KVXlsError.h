@@ -18,9 +18,14 @@ public:
 // package itself for the entry count).
 class EXlsLimitError : public EXlsError {
 public:
-    EXlsLimitError(const std::string &aPart, const std::string &aMessage) : EXlsError(aMessage), FPart(aPart) {}
+    // Which bound was hit, for callers that explain it in words of their own.
+    enum TLimit { elOther, elEntries, elCompressionRatio, elSize };
+    EXlsLimitError(const std::string &aPart, const std::string &aMessage, TLimit aLimit = elOther)
+        : EXlsError(aMessage), FPart(aPart), FLimit(aLimit) {}
     const std::string &Part() const { return FPart; }
+    TLimit Limit() const { return FLimit; }
 
 private:
     std::string FPart;
+    TLimit FLimit;
 };

@@ -1,6 +1,7 @@
 #include "platform/workbook/KVZipPackage.h"
 
 #include "platform/workbook/KVXlsError.h"
+#include "platform/workbook/KVZipEntryName.h"
 
 #include <zip.h>
 
@@ -22,6 +23,11 @@ struct TZipFileCloser {
 // is never what is allocated.
 constexpr std::size_t cReadChunk = std::size_t(64) << 10;
 
+// The file type bits of a Unix mode, as archivers store them in the upper
+// half of an entry's external attributes.
+constexpr zip_uint32_t cUnixFileTypeMask = 0170000;
+constexpr zip_uint32_t cUnixSymbolicLink = 0120000;
+
 std::string SizeText(std::size_t aBytes) { return std::to_string(aBytes >> 20) + " MiB"; }
 
 } // namespace
@@ -32,22 +38,7 @@ struct TZipPackage::TSource {
     std::unique_ptr<zip_t, TZipCloser> Zip;
 };
 
-bool gXlsSafePartName(const std::string &aName)
-{
-    if (aName.empty() || aName.front() == '/' || aName.front() == '\\')
-        return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = aName.find_first_of("/\\", start);
-        const std::string_view segment(aName.data() + start, (end == std::string::npos ? aName.size() : end) - start);
-        // "C:" in the first step names a drive on Windows.
-        if (segment == ".." || (start == 0 && segment.find(':') != std::string_view::npos))
-            return false;
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
-}
+bool gXlsSafePartName(const std::string &aName) { return gZipNameFault(aName, false) == eznOk; }
 
 void TZipPackage::LoadFromBytes(const std::string &aBytes, const TXlsLimits &aLimits)
 {
@@ -85,7 +76,8 @@ void TZipPackage::LoadFromBytes(const std::string &aBytes, const TXlsLimits &aLi
         throw EXlsError("The workbook package has an unreadable directory.");
     if (std::size_t(count) > aLimits.MaxEntries)
         throw EXlsLimitError("", "The workbook package has " + std::to_string(count) + " entries, more than the "
-                                     + std::to_string(aLimits.MaxEntries) + " allowed.");
+                                     + std::to_string(aLimits.MaxEntries) + " allowed.",
+                             EXlsLimitError::elEntries);
 
     FEntries.reserve(std::size_t(count));
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -110,6 +102,11 @@ void TZipPackage::LoadFromBytes(const std::string &aBytes, const TXlsLimits &aLi
         entry.SourceIndex = i;
         entry.CompressedSize = std::size_t(st.comp_size);
         entry.DeclaredSize = std::size_t(st.size);
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(zip, zip_uint64_t(i), 0, &opsys, &attributes) == 0
+            && opsys == ZIP_OPSYS_UNIX)
+            entry.SymbolicLink = ((attributes >> 16) & cUnixFileTypeMask) == cUnixSymbolicLink;
         // Folders and empty entries have nothing to inflate.
         entry.Loaded = entry.Name.back() == '/' || st.size == 0;
         FIndex.emplace(entry.Name, FEntries.size());
@@ -132,12 +129,15 @@ void TZipPackage::Inflate(const TEntry &aEntry) const
         if (ratioBinds)
             throw EXlsLimitError(name, "The part \"" + name + "\" of the workbook package inflates to more than "
                                            + std::to_string(FLimits.MaxCompressionRatio)
-                                           + " times its compressed size.");
+                                           + " times its compressed size.",
+                                 EXlsLimitError::elCompressionRatio);
         if (allowed < FLimits.MaxEntrySize)
             throw EXlsLimitError(name, "The part \"" + name + "\" takes the workbook package beyond "
-                                           + SizeText(FLimits.MaxTotalSize) + " inflated.");
+                                           + SizeText(FLimits.MaxTotalSize) + " inflated.",
+                                 EXlsLimitError::elSize);
         throw EXlsLimitError(name, "The part \"" + name + "\" of the workbook package inflates to more than "
-                                       + SizeText(FLimits.MaxEntrySize) + ".");
+                                       + SizeText(FLimits.MaxEntrySize) + ".",
+                             EXlsLimitError::elSize);
     };
     // A part that says it is too large is refused before a byte is inflated;
     // one that says less is held to what it says while it is read.
@@ -303,6 +303,12 @@ void TZipPackage::Remove(const std::string &aName)
     FIndex.clear();
     for (std::size_t i = 0; i < FEntries.size(); ++i)
         FIndex.emplace(FEntries[i].Name, i);
+}
+
+bool TZipPackage::IsSymbolicLink(const std::string &aName) const
+{
+    const auto it = FIndex.find(aName);
+    return it != FIndex.end() && FEntries[it->second].SymbolicLink;
 }
 
 std::vector<std::string> TZipPackage::Names() const

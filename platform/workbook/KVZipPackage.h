@@ -34,7 +34,8 @@ struct TXlsLimits {
 };
 
 // Whether a package entry name stays inside the package's folder: no
-// leading slash or backslash, no drive, no ".." step.
+// leading slash or backslash, no drive, no ".." step (gZipNameFault's
+// loose rules).
 bool gXlsSafePartName(const std::string &aName);
 
 // A ZIP package: the entries in their stored order. A part is inflated on
@@ -63,6 +64,9 @@ public:
     void Remove(const std::string &aName);
     // Entry names in their stored order.
     std::vector<std::string> Names() const;
+    // Whether the entry was stored as a symbolic link (its data is the
+    // link's target, which an unpacker must never create as a link).
+    bool IsSymbolicLink(const std::string &aName) const;
     // Names of entries left out on reading because they leave the folder.
     const std::vector<std::string> &DroppedNames() const { return FDropped; }
     // Inflated bytes of the parts read so far.
@@ -79,6 +83,7 @@ private:
         long long SourceIndex = -1;      // index in the source archive, -1 for a new entry
         std::size_t CompressedSize = 0;
         std::size_t DeclaredSize = 0;    // inflated size the directory claims
+        bool SymbolicLink = false;
     };
     std::shared_ptr<TSource> FSource;
     std::vector<TEntry> FEntries;

@@ -2,6 +2,10 @@
 //
 //   kalvora-cli [--lang de|en] check [--json] [--all-checks] FILE
 //   kalvora-cli [--lang de|en] checksum [--update] FILE
+//   kalvora-cli --lang de|en setup --workdir FOLDER [--datafiles]
+//
+// check and checksum never read nor change the user's program settings;
+// setup is the one command that writes them.
 //
 // Exit status: 0 nothing found (checksums match, checksum renewed), 1
 // findings (checksums differ, or the checksum was renewed but the save
@@ -10,6 +14,7 @@
 // command was refused, 3 wrong command line.
 #include "src/cli/KVHeapPages.h"
 #include "src/cli/KVProjectCheck.h"
+#include "src/cli/KVSetupCommand.h"
 
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVGlobalFunc.h"
@@ -111,24 +116,30 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kalvora-cli"));
     QApplication::setApplicationVersion(gGetFullVersion());
-    // The check neither reads nor changes the user's program settings: the
-    // same file gives the same answer on every machine.
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    gCfgMgr() = TKVConfigMgr();
-
     QStringList args = QApplication::arguments().mid(1);
     QString lang = QLocale::system().language() == QLocale::German ? QStringLiteral("DE") : QStringLiteral("EN");
+    bool langGiven = false;
     if (const qsizetype i = args.indexOf(QStringLiteral("--lang")); i >= 0) {
         lang = args.value(i + 1).toUpper();
         args.remove(i, std::min<qsizetype>(2, args.size() - i));
+        langGiven = true;
     }
     for (qsizetype i = 0; i < args.size(); ++i)
         if (args[i].startsWith(QLatin1String("--lang="))) {
             lang = args[i].mid(7).toUpper();
             args.remove(i--);
+            langGiven = true;
         }
+    // The checks neither read nor change the user's program settings: the
+    // same file gives the same answer on every machine. Only setup, which
+    // is there to write them, works on the user's own.
+    const bool setup = args.value(0) == QLatin1String("setup");
+    QTemporaryDir settings;
+    if (!setup) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    }
+    gCfgMgr() = TKVConfigMgr();
     const bool knownLang = lang == QLatin1String("DE") || lang == QLatin1String("EN");
     gSetMessageLibraryName(gMessageLibraryName(knownLang ? lang : QStringLiteral("EN")));
     if (!knownLang)
@@ -145,6 +156,32 @@ int main(int argc, char **argv)
     } else if (args.contains(QStringLiteral("--version"))) {
         PrintLine(stdout, QStringLiteral("kalvora-cli ") + gGetFullVersion());
         result = cExitClean;
+    } else if (setup) {
+        args.removeFirst();
+        const qsizetype workdir = args.indexOf(QStringLiteral("--workdir"));
+        QStringList unknown = args;
+        if (workdir >= 0)
+            unknown.remove(workdir, std::min<qsizetype>(2, unknown.size() - workdir));
+        unknown.removeAll(QStringLiteral("--datafiles"));
+        // No default for what setup writes: the language and the folder are said.
+        auto missing = [](const QString &aOption) {
+            PrintLine(stderr, gLoadMessage(7953, 30000, {aOption}));
+            return Usage(QString());
+        };
+        if (!langGiven)
+            result = missing(QStringLiteral("--lang de|en"));
+        else if (workdir < 0 || args.value(workdir + 1).isEmpty() || args.value(workdir + 1).startsWith(QLatin1String("--")))
+            result = missing(QStringLiteral("--workdir"));
+        else if (!unknown.isEmpty())
+            result = Usage(unknown.join(QLatin1Char(' ')));
+        else {
+            const TKVSetupResult done = gRunSetup(lang, args);
+            for (const QString &line : done.Output)
+                PrintLine(stdout, line);
+            for (const QString &line : done.Errors)
+                PrintLine(stderr, line);
+            result = done.ExitCode;
+        }
     } else {
         const QString command = args.value(0);
         if (!args.isEmpty())

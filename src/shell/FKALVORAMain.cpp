@@ -4,7 +4,9 @@
 #include "qelcomponents/src/QELGlobalFont.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVGlobalFunc.h"
+#include "src/Configurator/FConfigurator.h"
 #include "src/Configurator/KVRegistry.h"
+#include "src/Configurator/KVStartupSettings.h"
 #include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVDialogs.h"
@@ -121,6 +123,10 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     SetRolesOfUserInGUI(this);
     EnableControls(ectrlsDefault);
 
+    // A first start whose configurator was left without finishing asks again.
+    if (gReadFirstStart())
+        gShowConfigurator(this);
+
     // The recent-files submenu must hold exactly its twenty commands.
     QMenu *recent = Menu(QStringLiteral("mnuRecentFiles"));
     if (!recent || recent->actions().size() != cRecentFileCount || ListRecentFileActions.size() != cRecentFileCount)
@@ -234,6 +240,8 @@ void TfrmKALVORAMain::ConnectHandlers()
         FStatusBar->setVisible(!FStatusBar->isVisible());
         Command(QStringLiteral("actStatusBar"))->setChecked(!FStatusBar->isHidden());
     });
+    // The flag is read again afterwards (gShowConfigurator returns it).
+    handle("actShowConfigurator", [this] { gShowConfigurator(this); });
     handle("actPrintAllTables", [] { gShowWarning(gLoadMessage(1, 30000)); });
 
     handle("actHelpKALVORAHomepage", [this] { HelpShellOpen(35); });

@@ -19,7 +19,7 @@
 #include "src/settings/KVErrorReport.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/KVFileDialogs.h"
+#include "src/settings/KVFileDialogs.h"
 #include "src/table/FKALVORATableAbs.h"
 
 #include <QAction>

@@ -5,7 +5,9 @@
 #include "qelcomponents/src/QELGlobalFont.h"
 #include "qelcomponents/src/QELProxyStyle.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
+#include "src/Configurator/FConfigurator.h"
 #include "src/Configurator/KVRegistry.h"
+#include "src/Configurator/KVStartupSettings.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/common/KVInstallSettings.h"
 #include "src/settings/KVIniMgr.h"
@@ -86,7 +88,13 @@ void gApplyOptionFonts()
     g.ContentFontOffset = cfg.DefaultFontContentOffset;
 }
 
-bool gReadFirstStartFlag() { return gReadRegBool(QStringLiteral("startup"), QStringLiteral("FirstStart"), true, true); }
+bool gReadFirstStartFlag() { return gReadFirstStart(); }
+
+void gRunFirstStartConfigurator()
+{
+    if (gReadFirstStartFlag())
+        gShowConfigurator(nullptr);
+}
 
 void gSetupLanguage()
 {
@@ -124,7 +132,7 @@ int gRunKALVORA(int argc, char **argv)
         return 1;
     gApplyOptionFonts();
     gRegisterTableWindows();
-    gReadFirstStartFlag();
+    gRunFirstStartConfigurator();
     gSetupLanguage();
 
     int result = 0;

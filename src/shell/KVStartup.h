@@ -23,6 +23,10 @@ void gApplyOptionFonts();
 // Reads the first-start flag (written back when missing).
 bool gReadFirstStartFlag();
 
+// On a first start the configurator, before any other text is loaded: the
+// language chosen there is the one gSetupLanguage sets up next.
+void gRunFirstStartConfigurator();
+
 // Unloads the text libraries and sets the message library of the chosen
 // language (registry lang/LngDLL).
 void gSetupLanguage();

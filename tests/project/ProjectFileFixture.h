@@ -5,7 +5,7 @@
 // built from its definition (the real table windows register the same way).
 
 #include "src/shell/FKALVORAMain.h"
-#include "src/shell/KVFileDialogs.h"
+#include "src/settings/KVFileDialogs.h"
 #include "tests/support/KVInstalledProgram.h"
 #include "tests/support/KVScriptedDialogs.h"
 

@@ -14,7 +14,7 @@
 #include "src/project/KVRecentFiles.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/KVFileDialogs.h"
+#include "src/settings/KVFileDialogs.h"
 #include "src/tables/KVTableWindows.h"
 #include "tests/support/KVDefinedTable.h"
 #include "tests/support/KVTestEnv.h"

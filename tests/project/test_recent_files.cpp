@@ -5,7 +5,7 @@
 #include "src/project/KVProject.h"
 #include "src/project/KVRecentFiles.h"
 #include "src/settings/KVMessages.h"
-#include "src/shell/KVFileDialogs.h"
+#include "src/settings/KVFileDialogs.h"
 
 #include <QAction>
 #include <QDir>

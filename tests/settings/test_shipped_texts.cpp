@@ -196,6 +196,7 @@ TEST(ShippedTexts, ConfigurationTextsForEveryLanguageOffset)
 {
     const TKVTextLibrary lib = Installed(QStringLiteral("KV_Config.kvt"));
     for (int offset : {0, 1000, 2000})
-        for (int n : {1, 10, 11, 15, 16, 20, 25, 30, 35, 401, 402, 403, 404, 405, 500})
+        for (int n : {1, 10, 11, 15, 16, 20, 25, 30, 35, 401, 402, 403, 404, 405, 406, 407, 408, 410, 411, 412, 413,
+                      414, 415, 416, 417, 418, 419, 420, 421, 422, 423, 424, 425, 426, 500})
             EXPECT_FALSE(lib.Text(quint32(offset + n), 8192).isEmpty()) << offset + n;
 }

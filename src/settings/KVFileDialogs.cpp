@@ -1,4 +1,4 @@
-#include "src/shell/KVFileDialogs.h"
+#include "src/settings/KVFileDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,7 +17,13 @@ QString gRunFileDialog(const TKVFileDialogRequest &aRequest, QWidget *aOwner)
         return Responder()(aRequest);
     QFileDialog dialog(aOwner, aRequest.Title, aRequest.Folder, aRequest.Filter);
     dialog.setAcceptMode(aRequest.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(aRequest.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(aRequest.SelectFolder ? QFileDialog::Directory
+                       : aRequest.Save       ? QFileDialog::AnyFile
+                                             : QFileDialog::ExistingFile);
+    if (aRequest.SelectFolder)
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (aRequest.Position != QPoint(-1, -1))
+        dialog.move(aRequest.Position);
     // The commands ask their own question about an existing file.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!aRequest.DefaultSuffix.isEmpty())
