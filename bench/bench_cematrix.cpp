@@ -23,6 +23,7 @@
 #include "src/logic/FCEMatrix.h"
 #include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
+#include "src/project/KVProjectFile.h"
 #include "src/settings/KVDialogs.h"
 #include "src/settings/KVMessages.h"
 #include "src/table/KVFindTable.h"
@@ -181,39 +182,37 @@ void FillLogic(TfrmCEMatrix &aB4, int aLinesOnFirst)
         }
 }
 
-// The naive rebuild: every column inserted on its own, every lookup a scan.
+// The naive rebuild of a built matrix: every safety function looked for by a
+// scan of the rows, every signal column taken out and put back on its own
+// (its cells carried along), every reference of the logic looked up by a
+// scan of the IO list.
 void NaiveRebuild(TfrmCEMatrix &aB4)
 {
-    const TCEMatrixSources s = aB4.ReadSources(); // without lookup batches: a scan per lookup
-    for (qsizetype i = 0; i < s.SFNrs.size(); ++i) {
-        int found = -1;
-        for (int r = TfrmCEMatrix::cFirstCauseRow; r <= aB4.FRowLastX && found < 0; ++r)
-            if (aB4.GetCellOrEmpty(aB4.FColSFNr, r).trimmed() == s.SFNrs.at(i))
-                found = r;
-        if (found < 0) {
-            aB4.InsertRowBelow(nullptr, aB4.FRowLastX, aB4.FRowLastX, aB4.FColNr, QStringLiteral("C%1").arg(i + 1),
-                               clNone, eschNone);
-            aB4.SetCellNoChange(aB4.FColSFNr, aB4.FRowLastX, s.SFNrs.at(i));
-        }
+    const TCEMatrixSources s = aB4.ReadSources(); // no lookup batch: a scan per lookup
+    int matched = 0;
+    for (qsizetype i = 0; i < s.SFNrs.size(); ++i)
+        for (int r = TfrmCEMatrix::cFirstCauseRow; r <= aB4.FRowLastX; ++r)
+            if (aB4.GetCellOrEmpty(aB4.FColSFNr, r).trimmed() == s.SFNrs.at(i)) {
+                ++matched;
+                break;
+            }
+    // Each block column out and in again, one at a time, with its cells.
+    for (int c = aB4.FColFirstIN; aB4.FColFirstIN > 0 && c <= aB4.FColLastOUT; ++c) {
+        if (!aB4.IsColI(c) && !aB4.IsColO(c))
+            continue;
+        QStringList cells;
+        for (int r = 0; r <= aB4.FRowLastX; ++r)
+            cells << aB4.GetCellOrEmpty(c, r);
+        aB4.Grid().RemoveCols(aB4.RealCol(c));
+        aB4.InsertColumnsLeft(c, 1, clNone, eschNone);
+        for (int r = 0; r <= aB4.FRowLastX; ++r)
+            aB4.SetCellNoChange(c, r, cells.at(r));
     }
-    auto insertBlock = [&aB4](const QStringList &aIds, const QStringList &aSignals, int aAt, const QString &aValue) {
-        for (qsizetype i = 0; i < aIds.size(); ++i) {
-            const int col = aAt + int(i);
-            aB4.InsertColumnsLeft(col, 1, clNone, eschNone);
-            aB4.SetCellNoChange(col, aB4.FRowTitle, aIds.at(i));
-            aB4.SetCellNoChange(col, TfrmCEMatrix::cRowSignals, aSignals.at(i));
-            for (int r = aB4.FRowFirstX; r <= aB4.FRowLastX; ++r)
-                if (aB4.IsNumberedRow(r))
-                    aB4.SetCellNoChange(col, r, aValue);
-        }
-    };
-    insertBlock(s.InIds, s.InSignals, aB4.FColTest + 1, QStringLiteral("1"));
     aB4.AdjustCols(nullptr);
-    insertBlock(s.OutIds, s.OutSignals, aB4.FColSFName + 1, QStringLiteral("NOP"));
-    aB4.AdjustCols(nullptr);
-    // The logic step: every reference looked up by a scan.
     for (const TCEMatrixLogicCell &cell : aB4.ReadState().LogicCells)
         gPlanLogicCell(cell, s, QString(), QString());
+    if (matched < 0)
+        std::printf("unreachable\n");
 }
 
 struct TScenario {
@@ -297,6 +296,15 @@ int main(int argc, char **argv)
         halfCols = Measure(s, empty, {kInputs / 2, kOutputs / 2, 1000}, runs);
         halfRows = Measure(s, empty, {kInputs, kOutputs, 500}, runs);
         full = Measure(s, empty, {kInputs, kOutputs, 1000}, runs);
+        int causes = 0, logicCells = 0;
+        for (int r = TfrmCEMatrix::cFirstCauseRow; r <= s.B4.FRowLastX; ++r)
+            causes += s.B4.IsNumberedRow(r);
+        logicCells = int(s.B4.ReadState().LogicCells.size());
+        std::printf("built: %d cause rows, %d input and %d output columns, %d logic cells\n", causes,
+                    int(s.B4.ReadState().Inputs.size()), int(s.B4.ReadState().Outputs.size()), logicCells);
+        // The whole check reads the project as saved: with this matrix.
+        s.B4.SetGridChanged(true);
+        gSaveAllTablesToXLSFile(false);
 
         std::vector<double> logic;
         for (int i = 0; i < runs; ++i)
@@ -307,15 +315,26 @@ int main(int argc, char **argv)
             }));
         logicCheck = Median(logic);
 
-        s.B4.RestoreHistoryState(empty);
+        // The naive way, once, on the same built matrix with the same changes.
+        ChooseMatrixSignals(s.IO, kInputs, kOutputs, kInputs / 2);
+        ChooseSafetyFunctions(s.A1, 1000);
+        s.IO.SetCellNoChange(s.IO.FColSymbol, s.SymbolRow, s.Symbol + QStringLiteral("_naive"));
         naive = TimeMs([&] { NaiveRebuild(s.B4); });
+        s.IO.SetCellNoChange(s.IO.FColSymbol, s.SymbolRow, s.Symbol);
     }
     // The whole check opens the project file itself (the matrix as saved:
     // the large project's own).
     std::vector<double> checks;
+    int findings = 0;
+    bool opened = false;
     for (int i = 0; i < std::min(runs, 3); ++i)
-        checks.push_back(TimeMs([&] { gCheckProject(file); }));
+        checks.push_back(TimeMs([&] {
+            const TKVCheckResult result = gCheckProject(file);
+            opened = result.Opened;
+            findings = int(result.Findings.size());
+        }));
     wholeCheck = Median(checks);
+    std::printf("check: %s, %d findings and notes\n", opened ? "opened" : "NOT OPENED", findings);
 
     std::printf("matrix: %d inputs x %d outputs, 1,000 safety functions, logic in a fifth of the outputs\n", kInputs,
                 kOutputs);

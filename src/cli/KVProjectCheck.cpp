@@ -323,6 +323,53 @@ void ReportLogicCells(QList<TKVCheckFinding> &aFindings)
         aFindings.append({sheet, CellOf(*matrix, f.Col, f.Row), f.MessageNumber, OneLine(f.Text), TKVSeverity::Warning});
 }
 
+// What "Tabelle aktualisieren" would change in the matrix, without changing
+// it: a matrix that no longer shows A1, the IO list and B3 documents
+// something else than the project holds.
+void ReportMatrixUpdate(QList<TKVCheckFinding> &aFindings)
+{
+    TfrmCEMatrix *matrix = gFindTable<TfrmCEMatrix>();
+    if (!matrix)
+        return;
+    TRowLookupBatch ioBatch(gFindTable<TfrmIOList>());
+    TRowLookupBatch moduleBatch(gFindTable<TfrmModule>());
+    const QString sheet = matrix->WorksheetName();
+    const TCEMatrixState state = matrix->ReadState();
+    const TCEMatrixSources sources = matrix->ReadSources();
+    bool built = !state.Inputs.empty() || !state.Outputs.empty();
+    for (const TCEMatrixRow &row : state.Rows)
+        built = built || row.Numbered;
+    if (!built) {
+        aFindings.append({sheet, QString(), 0, OneLine(gLoadMessage(4053, 30000)), TKVSeverity::Note});
+        return;
+    }
+    const TCEMatrixUpdatePlan plan = gPlanCEMatrixUpdate(state, sources);
+    auto warn = [&](int aCol, int aRow, int aMessage, const TKVArgs &aArgs) {
+        aFindings.append({sheet, aCol < 0 ? QString() : CellOf(*matrix, aCol, aRow), 0,
+                          OneLine(gLoadMessage(aMessage, 30000, aArgs)), TKVSeverity::Warning});
+    };
+    for (int index : plan.NewRows)
+        warn(-1, -1, 4046, {sources.SFNrs.value(index)});
+    for (int row : plan.GoneRows)
+        warn(matrix->FColNr, row, 4047, {matrix->GetCellOrEmpty(matrix->FColSFNr, row).trimmed()});
+    const int roleCols[] = {matrix->FColSFPrio, matrix->FColOpMode, matrix->FColSFName, matrix->FColSFK};
+    for (const TCEMatrixRowChange &change : plan.ChangedRows)
+        for (const auto &[role, value] : change.Cells)
+            warn(roleCols[role], change.Row, 4048, {matrix->GetCellOrEmpty(roleCols[role], change.Row), value});
+    for (const TCEMatrixBlockPlan *block : {&plan.Inputs, &plan.Outputs}) {
+        for (const TCEMatrixColumnInsert &insert : block->Inserts)
+            warn(-1, -1, 4049, {insert.Id});
+        for (int col : block->GoneCols)
+            warn(col, matrix->FRowTitle, 4050, {matrix->GetCellOrEmpty(col, matrix->FRowTitle).trimmed()});
+        for (const auto &[col, signal] : block->SignalRewrites)
+            warn(col, TfrmCEMatrix::cRowSignals, 4051,
+                 {matrix->GetCellOrEmpty(col, TfrmCEMatrix::cRowSignals).trimmed(), signal});
+    }
+    for (const TCEMatrixLogicChange &change : plan.LogicChanges)
+        if (change.TextChanged)
+            warn(change.Col, change.Row, 4052, {});
+}
+
 } // namespace
 
 QString TKVCheckFinding::Reference() const
@@ -371,6 +418,7 @@ TKVCheckResult gCheckProject(const QString &aFile, bool aAllChecks)
     RunFormalChecks<TfrmIOList>(result.Findings, aAllChecks);
     RunFormalChecks<TfrmModule>(result.Findings, aAllChecks);
     ReportLogicCells(result.Findings);
+    ReportMatrixUpdate(result.Findings);
     ReportReversibleSecrets(result.Findings);
     return result;
 }

@@ -659,3 +659,31 @@ TEST_F(CliTest, LogicCellsThatAreNoConditionOrNameAMissingSignalAreWarningsOnThe
     const TRun text = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"), file});
     EXPECT_TRUE(text.Out.contains(QLatin1String("B4 Matrix C+E!N13: warning: Line 1 of the logic"))) << text.Out.toStdString();
 }
+
+// A matrix that no longer shows what A1 and the IO list say: every cell an
+// update would change is a warning, and the matrix stays as it is.
+TEST_F(CliTest, WhatAnUpdateOfTheMatrixWouldChangeIsListedWithItsCells)
+{
+    const QString file = Copy(QStringLiteral("KALVORA_Example.xlsx"), QStringLiteral("Press.xlsx"));
+    SetCells(file, {QStringLiteral("A1 Safety functions|D11|Light curtain: stop all drives"),
+                    QStringLiteral("A2.4 IO list|C8|S1_EStop")});
+    const TRun json = RunCli({QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("check"),
+                              QStringLiteral("--json"), file});
+    EXPECT_EQ(json.ExitCode, 1) << json.Out.toStdString();
+    QStringList matrix = JsonFindings(json);
+    matrix.removeIf([](const QString &l) { return !l.contains(QLatin1String("B4 Matrix C+E")); });
+    EXPECT_TRUE(matrix.contains(QStringLiteral(
+        "warning B4 Matrix C+E!M10 The cell differs from A1: \"Intrusion into the light curtain: stop the press "
+        "cylinder, halt the rotary table\" instead of \"Light curtain: stop all drives\".")))
+        << matrix.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(matrix.contains(QStringLiteral(
+        "warning B4 Matrix C+E!D7 The signal text differs from the IO list: \"S1_NotHalt [EStop_Desk]\" instead of "
+        "\"S1_EStop [EStop_Desk]\".")))
+        << matrix.join(QLatin1Char('\n')).toStdString();
+    for (const char *cell : {"N13", "O13"})
+        EXPECT_TRUE(matrix.contains(QStringLiteral("warning B4 Matrix C+E!%1 The logic names outdated symbols; "
+                                                   "\"Update table\" adapts them.")
+                                        .arg(QLatin1String(cell))))
+            << cell << matrix.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(matrix.size(), 4) << matrix.join(QLatin1Char('\n')).toStdString();
+}
