@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    gCfgMgr() = TKVConfigMgr();
+    gUseDefaultOptions();
 
     QStringList args = QApplication::arguments().mid(1);
     QString lang = QLocale::system().language() == QLocale::German ? QStringLiteral("DE") : QStringLiteral("EN");
