@@ -1,9 +1,6 @@
 #include "src/common/KVGlobalFunc.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QStringDecoder>
-
 
 namespace {
 
