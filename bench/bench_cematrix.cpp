@@ -275,7 +275,7 @@ int main(int argc, char **argv)
     const QString file = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
     gSetProgramFolder(programDir);
-    gCfgMgr() = TKVConfigMgr();
+    gUseDefaultOptions();
     TAnswerAll answers;
     gSetMessageDlgResponder(&answers);
 

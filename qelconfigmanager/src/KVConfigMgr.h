@@ -1,14 +1,45 @@
 #pragma once
 
+#include "qelconfigmanager/src/QELConfigMgrAbs.h"
+
 #include <QString>
 
-// Program-wide options, read by the code as plain fields of gCfgMgr().
-// The fields start with the shipped defaults; reading them from and writing
-// them to the registry, their metadata and the options dialog belong to the
-// options store proper, which builds on this class.
-class TKVConfigMgr {
+// Program-wide options of KALVORA, read by the code as plain fields of
+// gCfgMgr(). A default-constructed object holds the shipped defaults and
+// touches neither the registry nor the option data file; the first use of
+// gCfgMgr() in the program builds the store (metadata, then every option from
+// the registry under the options key + "Options").
+class TKVConfigMgr : public TQELConfigMgrAbs {
+    Q_GADGET
+    Q_PROPERTY(bool ChangeMarksWhenLocked MEMBER ChangeMarksWhenLocked)
+    Q_PROPERTY(bool CheckTableIdentifierOnLoad MEMBER CheckTableIdentifierOnLoad)
+    Q_PROPERTY(bool EnableWebCheckOnStartup MEMBER EnableWebCheckOnStartup)
+    Q_PROPERTY(bool EnableHeadingProtection MEMBER EnableHeadingProtection)
+    Q_PROPERTY(bool EnableFixTopValueRow MEMBER EnableFixTopValueRow)
+    Q_PROPERTY(bool EnableGenerationSafetyFunctions MEMBER EnableGenerationSafetyFunctions)
+    Q_PROPERTY(bool AllowInsertQColBMColWithButton MEMBER AllowInsertQColBMColWithButton)
+    Q_PROPERTY(bool SaveAndRestoreFormProperty MEMBER SaveAndRestoreFormProperty)
+    Q_PROPERTY(bool RestoreDefaultFormProperty MEMBER RestoreDefaultFormProperty)
+    Q_PROPERTY(bool AutoSizeRows MEMBER AutoSizeRows)
+    Q_PROPERTY(int TitleLineSize MEMBER TitleLineSize)
+    Q_PROPERTY(QString DefaultFont MEMBER DefaultFont)
+    Q_PROPERTY(QString DefaultContentFont MEMBER DefaultContentFont)
+    Q_PROPERTY(int DefaultFontSize MEMBER DefaultFontSize)
+    Q_PROPERTY(int DefaultFontContentSize MEMBER DefaultFontContentSize)
+    Q_PROPERTY(int DefaultFontOffset MEMBER DefaultFontOffset)
+    Q_PROPERTY(int DefaultFontContentOffset MEMBER DefaultFontContentOffset)
+    Q_PROPERTY(int InlineEditorDefaultWidth MEMBER InlineEditorDefaultWidth)
+    Q_PROPERTY(bool InlineEditorAutoOpenClose MEMBER InlineEditorAutoOpenClose)
+    Q_PROPERTY(bool InlineEditorEnableDirectEditOnClick MEMBER InlineEditorEnableDirectEditOnClick)
+    Q_PROPERTY(bool ResetFixedCellColorOnLoad MEMBER ResetFixedCellColorOnLoad)
+    Q_PROPERTY(bool EnableModulManager MEMBER EnableModulManager)
+    Q_PROPERTY(bool AutoCreateKVIniFile MEMBER AutoCreateKVIniFile)
+    Q_PROPERTY(bool UseCustomMessageDgl MEMBER UseCustomMessageDgl)
+    Q_PROPERTY(int MessageBoxMaximumWidth MEMBER MessageBoxMaximumWidth)
+    Q_PROPERTY(int MessageBoxMaximumHeight MEMBER MessageBoxMaximumHeight)
+    Q_PROPERTY(bool EnableTimeRecortForLoadingSavingXLS MEMBER EnableTimeRecortForLoadingSavingXLS)
 public:
-    TKVConfigMgr() = default;
+    TKVConfigMgr();
 
     bool ChangeMarksWhenLocked = false;
     bool CheckTableIdentifierOnLoad = true;
@@ -44,11 +75,31 @@ public:
     bool GetHideStartupSplash() const;
     void SetHideStartupSplash(bool aValue);
 
+    QString GetResourceString(int aNumber, const QVariantList &aArgs = {}) const override;
+
     // Registry path of the options: "Software\QEL\KALVORA\" + version pair + "\".
     static QString RootPath();
+
+protected:
+    void InitConfigNames() override;
+    void InitDefaultValues() override;
+    std::string OptionFileKey() const override;
+    const QMetaObject &PropertyMeta() const override { return staticMetaObject; }
+    void *PropertyGadget() override { return this; }
 };
 
-// The options singleton; raises after program finalisation.
+// The options singleton; its first use builds the store. Raises after
+// program finalisation.
 TKVConfigMgr &gCfgMgr();
-// Writes nothing yet; frees the options object at program end.
+// The options once the store is built; nullptr before and while it is being
+// built (a message box shown during the build must not start a second one).
+const TKVConfigMgr *gCfgMgrIfReady();
+// gCfgMgr() holds the shipped defaults from now on, without reading or ever
+// writing the registry: for processes that must not see the user's options
+// (the command-line checker, tests).
+void gUseDefaultOptions();
+// Forgets the options object without writing it, so that the next gCfgMgr()
+// builds the store anew, as at a program start.
+void gForgetCfgMgr();
+// Program end: writes the options this run changed, frees the object.
 void gFinalizeCfgMgr();

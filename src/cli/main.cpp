@@ -139,7 +139,9 @@ int main(int argc, char **argv)
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     }
-    gCfgMgr() = TKVConfigMgr();
+    // The shipped option defaults, never the user's options: neither read
+    // nor written.
+    gUseDefaultOptions();
     const bool knownLang = lang == QLatin1String("DE") || lang == QLatin1String("EN");
     gSetMessageLibraryName(gMessageLibraryName(knownLang ? lang : QStringLiteral("EN")));
     if (!knownLang)

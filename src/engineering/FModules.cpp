@@ -331,6 +331,10 @@ void TfrmModule::CreateWindowControls()
     auto *row = new QHBoxLayout(pnlTools);
     row->setContentsMargins(4, 4, 4, 4);
     btnModulManager = new QPushButton(QStringLiteral("Modul-Manager"), pnlTools);
+    connect(&gCfgMgr().Events(), &TQELConfigEvents::PropertyChanged, btnModulManager, [this](const QString &aName) {
+        if (aName == QLatin1String("EnableModulManager"))
+            RefreshToolButtons();
+    });
     btnModulManager->setObjectName(QStringLiteral("btnModulManager"));
     btnModulManager->setToolTip(QString::fromUtf8(cModulManagerHint));
     btnOpenKVIniManager = new QPushButton(pnlTools);

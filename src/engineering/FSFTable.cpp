@@ -100,6 +100,12 @@ void TfrmSFTable::BuildToolPanel()
                                     &TfrmSFTable::btnSFTableFormalChecksClick);
     btnGenerateAllSF =
         button("btnGenerateAllSF", 2492, gLoadMessage(2493, 30000), &TfrmSFTable::btnGenerateAllSFClick);
+    // The button follows its option wherever the option changes (options
+    // dialog, registry re-read), not only when the table is entered again.
+    connect(&gCfgMgr().Events(), &TQELConfigEvents::PropertyChanged, btnGenerateAllSF, [this](const QString &aName) {
+        if (aName == QLatin1String("EnableGenerationSafetyFunctions"))
+            btnGenerateAllSF->setEnabled(Option(&TKVConfigMgr::EnableGenerationSafetyFunctions));
+    });
     btnOpenKVIniManager = button("btnOpenKVIniManager", 2503, gLoadMessage(80003, 30000, {QString::fromLatin1(cKVIniFileName)}),
                                  &TfrmSFTable::btnOpenKVIniManagerClick);
 

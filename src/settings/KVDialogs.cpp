@@ -1,5 +1,6 @@
 #include "src/settings/KVDialogs.h"
 
+#include "platform/os/KVUserNotice.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/settings/FMessageDlg.h"
@@ -68,14 +69,11 @@ int ShowBox(const TMessageDlgRequest &aRequest, QWidget *aOwner)
     QApplication::setOverrideCursor(Qt::ArrowCursor);
 
     int result = mrNone;
-    bool custom = !gShutdown;
-    if (custom) {
-        try {
-            custom = gCfgMgr().UseCustomMessageDgl;
-        } catch (const EKVError &) {
-            custom = false; // options already gone: shutdown has begun
-        }
-    }
+    // Until the options store is built (a box it shows while it reads) and
+    // once it is gone, the standard dialog: asking the store then would
+    // start a second build or meet a freed object.
+    const TKVConfigMgr *options = gShutdown ? nullptr : gCfgMgrIfReady();
+    const bool custom = options && options->UseCustomMessageDgl;
     if (custom) {
         TfrmMessageDlg dlg(aRequest, owner);
         result = dlg.exec();
@@ -86,6 +84,18 @@ int ShowBox(const TMessageDlgRequest &aRequest, QWidget *aOwner)
     QApplication::restoreOverrideCursor();
     return result;
 }
+
+// The layers below the catalog (the registry, the options store) speak to
+// the user through these boxes and texts; wherever boxes are linked in, they
+// are in place before main() runs.
+void ShowNotice(TKVNoticeKind aKind, const QString &aText)
+{
+    if (aKind == TKVNoticeKind::eError)
+        gShowError(aText);
+    else
+        gShowInfo(aText);
+}
+const bool gNoticeInstalled = (gSetUserNotice({&gLoadMessage, &ShowNotice}), true);
 
 } // namespace
 

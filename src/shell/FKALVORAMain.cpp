@@ -135,8 +135,12 @@ TfrmKALVORAMain::TfrmKALVORAMain(QWidget *aParent) : TFormKALVORAAbs(aParent)
     FReportIsShowing = false;
     SetEnableAfterFormShow(true);
 
+    CreateOptionsDialog();
+
+    // The switch is cleared in the registry at once: should this run end in
+    // a crash, the next start must not reset the window placements again.
     if (gCfgMgr().RestoreDefaultFormProperty) {
-        gCfgMgr().RestoreDefaultFormProperty = false;
+        gCfgMgr().SetPropertyByName(QStringLiteral("RestoreDefaultFormProperty"), QStringLiteral("False"));
         gDeleteRegKey(QStringLiteral("Forms"));
     }
 

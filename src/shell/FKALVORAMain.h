@@ -20,6 +20,7 @@ class QToolBar;
 class TQELAdvTabSheet;
 class TfrmAdmin;
 class TfrmLoginLogout;
+class TFormConfigMgrUI;
 
 // The main window: menus, tool bar, the tab of every project table, the
 // start page while no project is open, and the status bar.
@@ -56,6 +57,10 @@ public:
     QAction *Command(const QString &aName) const;
     QMenu *Menu(const QString &aName) const;
     QList<QAction *> RecentFileActions() const { return ListRecentFileActions; }
+    // Extras > Optionen: the options read afresh from the registry, the
+    // options dialog shown modally (FKALVORAMainOptions.cpp).
+    void actExtrasOptionsExecute();
+    TFormConfigMgrUI *OptionsDialog() const { return FFormOptions; }
 
     // --- Project file (FKALVORAMainFile.cpp) ----------------------------------
     // Opens aFile as the project: the whole open sequence. Warns 15 when the
@@ -142,6 +147,8 @@ private:
     void ConnectHandlers();
     // Row and column editors, mandatory-columns view (FKALVORAMainSettings.cpp).
     void ConnectHidingCommands();
+    // The options dialog and Extras > Optionen (FKALVORAMainOptions.cpp).
+    void CreateOptionsDialog();
     void SetCommandEnabled(QAction *aAction, bool aEnabled);
     void SetStatusPanel(int aPanel, const QString &aText);
     void ConnectProject();
@@ -173,7 +180,7 @@ private:
     QWidget *FFormReport = nullptr;
     bool FReportIsShowing = false;
     bool FReportOnGenerate = false;
-    QWidget *FFormOptions = nullptr;
+    TFormConfigMgrUI *FFormOptions = nullptr;
     QObject *FProjectHistory = nullptr;
     QList<QAction *> ListRecentFileActions;
     TQELAdvTabSheet *ExitPage = nullptr;

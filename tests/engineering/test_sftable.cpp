@@ -7,6 +7,8 @@
 #include "platform/grid/TKVGridUndoList.h"
 #include "platform/grid/TKVGridView.h"
 #include "qelcomponents/src/QELAdvTabSheet.h"
+#include "qelconfigmanager/src/FConfigMgrUI.h"
+#include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVMessages.h"
@@ -19,6 +21,9 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -159,6 +164,23 @@ TEST_F(TSFTableTest, WithoutTheOptionTheColumnButtonsAreGone)
     // The context command still continues the block.
     EXPECT_TRUE(T().DoInsertQColumnRightOf(T().FColSelfQuit));
     EXPECT_EQ(T().GetCell(T().FColFirstQ, 0), "Q1");
+}
+
+TEST_F(TSFTableTest, TheGenerateAllButtonFollowsTheOptionOnceTheDialogCloses)
+{
+    gCfgMgr().Load(); // the program's store, read from the registry
+    const auto defaults = qScopeGuard([] { gUseDefaultOptions(); });
+    OpenA1();
+    ASSERT_TRUE(T().btnGenerateAllSF->isEnabled());
+    TFormConfigMgrUI dialog(gCfgMgr(), false);
+    QTimer::singleShot(0, [&] {
+        auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("EnableGenerationSafetyFunctions"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        dialog.findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+    });
+    dialog.ShowGUI(true);
+    EXPECT_FALSE(gCfgMgr().EnableGenerationSafetyFunctions);
+    EXPECT_FALSE(T().btnGenerateAllSF->isEnabled());
 }
 
 TEST_F(TSFTableTest, PredicatesRegionsAndProtectedRows)

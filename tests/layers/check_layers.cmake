@@ -9,7 +9,7 @@ set(rules
     "src/settings/=${upper}|${tables}|${engine}|src/users/"
     "src/Configurator/=${upper}|${tables}|${engine}|src/users/"
     "qelcomponents/=${upper}|${tables}|${engine}|src/users/"
-    "qelconfigmanager/=${upper}|${tables}|${engine}|src/users/"
+    "qelconfigmanager/=src/"
     "qelutils/=${upper}|${tables}|${engine}|src/users/"
     "src/table/=${upper}|${tables}"
     "src/project/=${upper}|${tables}"

@@ -1,6 +1,7 @@
 // The main window as the user meets it: tabs, menus, caption, start page,
 // status bar, and the discard-close after an unrecoverable error.
 #include "qelcomponents/src/QELAdvTabSheet.h"
+#include "qelconfigmanager/src/FConfigMgrUI.h"
 #include "qelconfigmanager/src/KVConfigMgr.h"
 #include "src/common/KVGlobalFunc.h"
 #include "src/Configurator/KVRegistry.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -306,10 +309,46 @@ TEST_F(MainWindow, WindowStateIsSavedOnCloseOnlyWhenTheOptionIsOn)
 TEST_F(MainWindow, RestoreDefaultOptionForgetsAllStoredWindowStates)
 {
     gWriteRegInt(QStringLiteral("Forms\\Splash"), QStringLiteral("Top"), 5);
-    gCfgMgr().RestoreDefaultFormProperty = true;
+    // The user switched the option on in an earlier run.
+    gWriteRegIntAt(gOptionsKeyPath(), QStringLiteral("Options"), QStringLiteral("RestoreDefaultFormProperty"), 1);
+    gCfgMgr().Load();
+    gCfgMgr().EnableWebCheckOnStartup = false;
+    const auto defaults = qScopeGuard([] { gUseDefaultOptions(); });
+    ASSERT_TRUE(gCfgMgr().RestoreDefaultFormProperty);
     TfrmKALVORAMain main;
     EXPECT_FALSE(gCfgMgr().RestoreDefaultFormProperty);
     EXPECT_FALSE(gRegValueExists(QStringLiteral("Forms\\Splash"), QStringLiteral("Top")));
+    // Cleared in the registry at once, not only at the end of a run that
+    // may never end normally.
+    EXPECT_EQ(gReadRegIntAt(gOptionsKeyPath(), QStringLiteral("Options"), QStringLiteral("RestoreDefaultFormProperty"),
+                            -1, false),
+              0);
+}
+
+TEST_F(MainWindow, OptionsCommandReadsTheRegistryAndShowsTheDialogModally)
+{
+    gCfgMgr().Load();
+    gCfgMgr().EnableWebCheckOnStartup = false;
+    const auto defaults = qScopeGuard([] { gUseDefaultOptions(); });
+    TfrmKALVORAMain main;
+    QAction *options = main.Command(QStringLiteral("actExtrasOptions"));
+    EXPECT_TRUE(options->isEnabled());
+    TFormConfigMgrUI *dialog = main.OptionsDialog();
+    EXPECT_EQ(dialog->size(), QSize(800, 500));
+    EXPECT_EQ(dialog->windowTitle(), gLoadMessage(1, 60000));
+    EXPECT_FALSE(dialog->IsBuilt());
+    // Changed by another instance since this one started.
+    gWriteRegIntAt(gOptionsKeyPath(), QStringLiteral("Options"), QStringLiteral("TitleLineSize"), 44);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget() == dialog;
+        EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("TitleLineSize"))->text(), QStringLiteral("44"));
+        dialog->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+    });
+    options->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(dialog->IsBuilt());
+    EXPECT_EQ(gCfgMgr().TitleLineSize, 44);
 }
 
 TEST_F(MainWindow, SplashAcceptStoresTheChoiceAndInfoFormHasNoQuit)

@@ -68,17 +68,22 @@ TEST_F(Startup, LanguageSetupWritesDefaultsAndUsesTheStoredLibrary)
 // would be protected with an empty password that anyone can lift.
 TEST_F(Startup, InstallationWithoutItsSecretsIsReportedAsBroken)
 {
-    const QByteArray complete = "[Secrets]\nSheetProtectionPassword=geheim\nPersonsCipherKey=0123456789\n"
-                                "DefaultAdminPassword=abcde\nGeneratedPasswordPrefix=XabcdY\n";
+    const QByteArray complete = "[Secrets]\nOptionFileKey=k\nSheetProtectionPassword=geheim\n"
+                                "PersonsCipherKey=0123456789\nDefaultAdminPassword=abcde\n"
+                                "GeneratedPasswordPrefix=XabcdY\n";
     auto line = [](const char *aKey) { return QStringLiteral("KALVORA_Install.ini: [Secrets] %1\r\n").arg(QLatin1String(aKey)); };
-    const QString all = line("SheetProtectionPassword") + line("PersonsCipherKey") + line("DefaultAdminPassword") +
-                        line("GeneratedPasswordPrefix");
+    const QString others = line("SheetProtectionPassword") + line("PersonsCipherKey") +
+                           line("DefaultAdminPassword") + line("GeneratedPasswordPrefix");
+    const QString all = line("OptionFileKey") + others;
     const struct {
         QByteArray Ini;
         QString Listed;
     } cases[] = {
         {QByteArray(), all},
-        {"[Secrets]\nOptionFileKey=k\n", all},
+        {"[Secrets]\nOptionFileKey=k\n", others},
+        // Without the option-file key no option has its limits: the store
+        // would take whatever the registry holds.
+        {QByteArray(complete).replace("OptionFileKey=k\n", ""), line("OptionFileKey")},
         {QByteArray(complete).replace("SheetProtectionPassword=geheim", "SheetProtectionPassword="),
          line("SheetProtectionPassword")},
         // Without the persons key no role of an existing project can be read.

@@ -1,5 +1,7 @@
 #include "tests/support/KVScriptedDialogs.h"
 
+#include "qelconfigmanager/src/KVConfigMgr.h"
+
 #include "src/settings/FMessageDlg.h"
 
 #include <QLabel>
@@ -26,7 +28,13 @@ public:
 
 class TDialogEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { gSetMessageDlgResponder(&FUnexpected); }
+    void SetUp() override
+    {
+        gSetMessageDlgResponder(&FUnexpected);
+        // Tests run with the shipped option defaults, never the store of
+        // whoever runs them; tests of the store build it on purpose.
+        gUseDefaultOptions();
+    }
     void TearDown() override { gSetMessageDlgResponder(nullptr); }
 
 private:

@@ -1,8 +1,7 @@
-#include "src/Configurator/KVRegistry.h"
+#include "platform/os/KVRegistry.h"
 
-#include "src/common/KVGlobalFunc.h"
-#include "src/settings/KVDialogs.h"
-#include "src/settings/KVMessages.h"
+#include "platform/os/KVProgramInfo.h"
+#include "platform/os/KVUserNotice.h"
 
 #include <QDir>
 #include <QSettings>
@@ -49,8 +48,8 @@ QString StatusText(QSettings::Status aStatus)
     }
 }
 
-void ReportRead(const QString &aError) { gShowError(gLoadMessage(100, 28000, {aError})); }
-void ReportWrite(const QString &aError) { gShowError(gLoadMessage(101, 28000, {aError})); }
+void ReportRead(const QString &aError) { gNoticeError(gNoticeText(100, 28000, {aError})); }
+void ReportWrite(const QString &aError) { gNoticeError(gNoticeText(101, 28000, {aError})); }
 
 // Reads the raw value; nullopt when absent. Reports a damaged store.
 std::optional<QVariant> ReadRaw(const QString &aKey, const QString &aSection, const QString &aName)

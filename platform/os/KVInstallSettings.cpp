@@ -1,6 +1,6 @@
-#include "src/common/KVInstallSettings.h"
+#include "platform/os/KVInstallSettings.h"
 
-#include "src/common/KVGlobalFunc.h"
+#include "platform/os/KVProgramInfo.h"
 
 #include <QSettings>
 
@@ -10,14 +10,17 @@ QString gInstallSecret(const QString &aKey)
     return s.value(QStringLiteral("Secrets/") + aKey).toString();
 }
 
+QString gOptionFileKey() { return gInstallSecret(QStringLiteral("OptionFileKey")); }
+
 QString gSheetProtectionPassword() { return gInstallSecret(QStringLiteral("SheetProtectionPassword")); }
 
 QStringList gMissingInstallSettings()
 {
     QStringList missing;
     // Without the persons key no role of an existing project can be read;
-    // without the other two nobody could log in to a new one.
-    for (const char *key : {"SheetProtectionPassword", "PersonsCipherKey", "DefaultAdminPassword",
+    // without the other two nobody could log in to a new one; without the
+    // option-file key no option has its limits or its place in the dialog.
+    for (const char *key : {"OptionFileKey", "SheetProtectionPassword", "PersonsCipherKey", "DefaultAdminPassword",
                             "GeneratedPasswordPrefix"})
         if (gInstallSecret(QLatin1String(key)).isEmpty())
             missing << QStringLiteral("%1: [Secrets] %2").arg(QLatin1String(cInstallSettingsFile), QLatin1String(key));

@@ -1,0 +1,3 @@
+#include "platform/os/KVError.h"
+
+EKVError::EKVError(const QString &aMessage) : std::runtime_error(aMessage.toStdString()) {}
