@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -357,6 +358,33 @@ TEST_F(CEMatrix, ChangesInTheSourceTablesFlagTheMatrix)
     dialogs.Answer(mrYes);
     IO().DblClickActive(IORow("I2"));
     EXPECT_TRUE(B4().GetTableMustBeUpdated());
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the matrix for a person to look at (KV_SCREENSHOT_DIR): as
+// opened, and after an update that brought a renamed signal.
+TEST_F(CEMatrix, DISABLED_Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    QWidget *page = B4().parentWidget();
+    while (page && page->parentWidget())
+        page = page->parentWidget();
+    ASSERT_TRUE(page);
+    page->resize(1400, 700);
+    page->show();
+    B4().show();
+    B4().resize(1400, 700);
+    QApplication::processEvents();
+    if (!dir.isEmpty())
+        B4().grab().save(dir + QStringLiteral("/ce_matrix_opened.png"));
+    IO().SetCell(IO().FColSymbol, IORow("I1"), QStringLiteral("S1_EStop"));
+    Update();
+    QApplication::processEvents();
+    if (!dir.isEmpty())
+        B4().grab().save(dir + QStringLiteral("/ce_matrix_updated.png"));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QStringList Lines(std::initializer_list<const char *> aLines)
@@ -139,15 +141,19 @@ TEST(LogicExpression, TimeGrowsLinearlyWithTheCell)
         lines << QStringLiteral("(*I0*) S") << QStringLiteral(")");
         return lines.join(QStringLiteral("\r\n"));
     };
+    // The fastest of several rounds: a busy machine only ever adds time, so
+    // the minimum is what the work itself costs.
     auto cost = [](const QString &aCell) {
-        QElapsedTimer t;
-        t.start();
-        for (int round = 0; round < 3; ++round) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
             (void)gCompactLogic(aCell);
             (void)CheckLogicSyntax(gNormalizeLogicLines(aCell), true);
             (void)gLogicIdentifiers(aCell);
+            best = std::min(best, t.nsecsElapsed());
         }
-        return std::max<qint64>(t.nsecsElapsed(), 1);
+        return std::max<qint64>(best, 1);
     };
     const QString small = cell(1000), large = cell(16000);
     cost(small); // warm up
