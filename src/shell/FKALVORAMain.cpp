@@ -13,6 +13,7 @@
 #include "src/shell/KVApplication.h"
 #include "src/shell/KVExternalLaunch.h"
 #include "src/table/FKALVORATableAbs.h"
+#include "src/tables/FProtocol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,6 +234,12 @@ void TfrmKALVORAMain::ConnectHandlers()
     handle("actStatusBar", [this] {
         FStatusBar->setVisible(!FStatusBar->isVisible());
         Command(QStringLiteral("actStatusBar"))->setChecked(!FStatusBar->isHidden());
+    });
+    // In the protocol the command shows every entry again (its filters and
+    // search go; the sort stays).
+    handle("actAutoFilters", [] {
+        if (auto *protocol = qobject_cast<TfrmProtocol *>(gActiveTable()))
+            protocol->ResetProtocolFilters();
     });
     handle("actPrintAllTables", [] { gShowWarning(gLoadMessage(1, 30000)); });
 

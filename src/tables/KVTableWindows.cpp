@@ -7,6 +7,7 @@
 #include "src/tables/FCodeReview.h"
 #include "src/tables/FMeasures.h"
 #include "src/tables/FProject.h"
+#include "src/tables/FProtocol.h"
 #include "src/tables/FRequirements.h"
 #include "src/tables/FValidation.h"
 #include "src/users/FPersons.h"
@@ -30,5 +31,6 @@ void gRegisterTableWindows()
     Register<TfrmSFTable>("TfrmSFTable");
     Register<TfrmIOList>("TfrmIOList");
     Register<TfrmModule>("TfrmModule");
+    Register<TfrmProtocol>("TfrmProtocol");
     Register<TfrmPersons>("TfrmPersons");
 }
