@@ -210,7 +210,9 @@ TXlsAutoFilterView gXlsReadAutoFilter(TXlsFile &aBook, const std::string &aSheet
     if (const pugi::xml_node condition = Child(sort, "sortCondition")) {
         view.SortColumn = gXlsColumnNumber(condition.attribute("ref").value()) - aHiddenLeadingCols - 1;
         view.HasSort = view.SortColumn >= 0 && view.SortColumn < aColumnCount;
-        view.Descending = BoolAttr(condition, "descending", false);
+        view.Descending = view.HasSort && BoolAttr(condition, "descending", false);
+        if (!view.HasSort)
+            view.SortColumn = 0;  // a sort outside the table is no sort
     }
     return view;
 }
