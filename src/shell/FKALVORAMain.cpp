@@ -191,6 +191,12 @@ void TfrmKALVORAMain::TabChanged(int aIndex)
     gSetActiveTable(entered);
     if (entered)
         gRunAndReport([entered] { entered->EnterForm(entered); });
+    // The filter command belongs to the protocol, the one table with filters.
+    if (QAction *filters = Command(QStringLiteral("actAutoFilters"))) {
+        const bool protocol = qobject_cast<TfrmProtocol *>(entered) != nullptr;
+        filters->setVisible(protocol);
+        filters->setEnabled(protocol);
+    }
     UpdateUndoRedoState();
 }
 

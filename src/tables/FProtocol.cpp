@@ -253,6 +253,23 @@ void TfrmProtocol::OpenTable(QObject *aSender)
     v->SetFilterDropDownSize(Scaled(this, 340), Scaled(this, 240));
     v->setToolTip(gLoadMessage(121, cBase));
 
+    try {
+        const TXlsAutoFilterView stored = gXlsReadAutoFilter(gProject().Workbook(), WorksheetName().toStdString(),
+                                                             FNrHiddenStartCols, LastColumn() + 1);
+        FView = TProtocolView::FromSheet(stored);
+    } catch (const std::exception &e) {
+        // The entries matter, the view does not: the project opens unfiltered.
+        FView = TProtocolView();
+        gShowInfo(gLoadMessage(147, cBase, {QString::fromUtf8(e.what())}));
+    }
+    ApplyView();
+}
+
+void TfrmProtocol::UpgradeStoredForm()
+{
+    // After the checksum was verified over the entries as stored: what an
+    // older program left is brought into today's form and saved with the
+    // project.
     bool changed = false;
     for (int r = FRowFirstX; r <= FRowLastX; ++r) {
         if (!IsEntryRow(r))
@@ -269,22 +286,17 @@ void TfrmProtocol::OpenTable(QObject *aSender)
         const bool format = column.startsWith(QLatin1String("Formatierung:")) || column.startsWith(QLatin1String("Formatting:"));
         for (int c : {FColOldValue, FColNewValue}) {
             const QString value = GetCellOrEmpty(c, r);
+            QString named = value;
             if (marking && gProtocolIsRawColour(value))
-                SetCellNoChange(c, r, gProtocolColourText(value));
+                named = gProtocolColourText(value);
             else if (format && gProtocolIsRawFontText(value))
-                SetCellNoChange(c, r, gProtocolFontText(value));
+                named = gProtocolFontText(value);
+            if (named != value) {
+                SetCellNoChange(c, r, named);
+                changed = true;
+            }
         }
     }
-    try {
-        const TXlsAutoFilterView stored = gXlsReadAutoFilter(gProject().Workbook(), WorksheetName().toStdString(),
-                                                             FNrHiddenStartCols, LastColumn() + 1);
-        FView = TProtocolView::FromSheet(stored);
-    } catch (const std::exception &e) {
-        // The entries matter, the view does not: the project opens unfiltered.
-        FView = TProtocolView();
-        gShowInfo(gLoadMessage(147, cBase, {QString::fromUtf8(e.what())}));
-    }
-    ApplyView();
     if (changed)
         SetGridChanged(true);
 }

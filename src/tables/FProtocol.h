@@ -87,6 +87,10 @@ public:
 
     TProjectHistoryStatePtr CaptureHistoryState() override;
     void OpenTable(QObject *aSender) override;
+    // Rows of older programs: highlighted rows formatted anew, colour values
+    // stored without their names named (entries written since keep their
+    // texts, whatever the language of whoever opens the project).
+    void UpgradeStoredForm() override;
     void ExportTable(QObject *aSender) override;
     void EnterForm(QObject *aSender) override;
     void SetUserAccessRights(int aUserRole) override;
@@ -108,6 +112,8 @@ public:
 protected:
     bool RecordsInProtocol() const override { return false; }
     bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+    // Writes one entry into its row (tests derive to inject failures here).
+    virtual void InsertEntry(const TProtocolEntry &aEntry);
 
 private:
     friend class TProtocolViewGuard;
@@ -115,7 +121,6 @@ private:
     // The protocol's rows: FRowFirstX .. FRowLastX.
     bool IsEmptyProtocol() const;
     int FindEntryRow(int aNumber) const;
-    void InsertEntry(const TProtocolEntry &aEntry);
     void RemoveEntryRow(int aRow);
     void FormatRow(int aRow, bool aHighlight);
     // Shows every row sorted by number, the filter off; ApplyView undoes it.
