@@ -86,8 +86,16 @@ std::vector<TProtocolChange> gCompareProtocolSnapshots(const TProtocolSnapshot &
     const QString &table = aAfter.TableName;
     const QHash<QString, int> beforeCols = IndexByKey(aBefore.Columns, ColumnKey);
     const QHash<QString, int> afterCols = IndexByKey(aAfter.Columns, ColumnKey);
-    const QHash<QString, int> beforeRows = IndexByKey(aBefore.Rows, RowKey);
-    const QHash<QString, int> afterRows = IndexByKey(aAfter.Rows, RowKey);
+    // Rows in the same order under the same keys (an edit that moved no row)
+    // are paired by position; only otherwise are they looked up by key.
+    bool aligned = aBefore.Rows.size() == aAfter.Rows.size();
+    for (std::size_t i = 0; aligned && i < aAfter.Rows.size(); ++i)
+        aligned = aBefore.Rows[i] == aAfter.Rows[i] || aBefore.Rows[i]->Key == aAfter.Rows[i]->Key;
+    QHash<QString, int> beforeRows, afterRows;
+    if (!aligned) {
+        beforeRows = IndexByKey(aBefore.Rows, RowKey);
+        afterRows = IndexByKey(aAfter.Rows, RowKey);
+    }
 
     for (const TProtocolColumn &c : aAfter.Columns)
         if (!beforeCols.contains(c.Key))
@@ -95,14 +103,16 @@ std::vector<TProtocolChange> gCompareProtocolSnapshots(const TProtocolSnapshot &
     for (const TProtocolColumn &c : aBefore.Columns)
         if (!afterCols.contains(c.Key))
             changes.push_back(Change(ColumnStructure, table, QString(), c.Caption, c.Caption, QString()));
-    for (const TProtocolRowPtr &r : aAfter.Rows)
-        if (!beforeRows.contains(r->Key))
-            changes.push_back(Change(RowStructure, table, r->Caption, QString(), QString(),
-                                     gProtocolRowText(*r, aAfter.Columns)));
-    for (const TProtocolRowPtr &r : aBefore.Rows)
-        if (!afterRows.contains(r->Key))
-            changes.push_back(Change(RowStructure, table, r->Caption, QString(), gProtocolRowText(*r, aBefore.Columns),
-                                     QString()));
+    if (!aligned) {
+        for (const TProtocolRowPtr &r : aAfter.Rows)
+            if (!beforeRows.contains(r->Key))
+                changes.push_back(Change(RowStructure, table, r->Caption, QString(), QString(),
+                                         gProtocolRowText(*r, aAfter.Columns)));
+        for (const TProtocolRowPtr &r : aBefore.Rows)
+            if (!afterRows.contains(r->Key))
+                changes.push_back(Change(RowStructure, table, r->Caption, QString(),
+                                         gProtocolRowText(*r, aBefore.Columns), QString()));
+    }
 
     for (const TProtocolColumn &c : aAfter.Columns) {
         const auto b = beforeCols.constFind(c.Key);
@@ -130,11 +140,16 @@ std::vector<TProtocolChange> gCompareProtocolSnapshots(const TProtocolSnapshot &
             goneCols.push_back(int(c));
     const bool sameColumns = SameColumns(aBefore.Columns, aAfter.Columns);
 
-    for (const TProtocolRowPtr &afterRow : aAfter.Rows) {
-        const auto b = beforeRows.constFind(afterRow->Key);
-        if (b == beforeRows.constEnd())
-            continue;
-        const TProtocolRow &before = *aBefore.Rows[std::size_t(*b)];
+    for (std::size_t i = 0; i < aAfter.Rows.size(); ++i) {
+        const TProtocolRowPtr &afterRow = aAfter.Rows[i];
+        int at = int(i);
+        if (!aligned) {
+            const auto b = beforeRows.constFind(afterRow->Key);
+            if (b == beforeRows.constEnd())
+                continue;
+            at = *b;
+        }
+        const TProtocolRow &before = *aBefore.Rows[std::size_t(at)];
         const TProtocolRow &after = *afterRow;
         if (sameColumns && &before == &after)
             continue;  // the row object is shared: nothing in it changed

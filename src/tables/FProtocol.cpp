@@ -181,7 +181,7 @@ namespace {
 
 int ParsedNumber(const QString &aText)
 {
-    const QString nr = aText.trimmed();
+    const QStringView nr = QStringView(aText).trimmed();
     if (nr.size() < 2 || nr[0].toUpper() != QLatin1Char('L'))
         return 0;
     bool ok = false;
@@ -241,6 +241,7 @@ TProjectHistoryStatePtr TfrmProtocol::CaptureHistoryState()
 
 void TfrmProtocol::OpenTable(QObject *aSender)
 {
+    ForgetNumbers();
     FView = TProtocolView();
     FEmptyState.reset();
     TfrmConfiguredTable::OpenTable(aSender);
@@ -335,4 +336,10 @@ void TfrmProtocol::SaveProjectExcel()
     for (int r = FRowTitle + 1; r <= FRowLastX; ++r)
         hidden.push_back(IsEntryRow(r) && !FView.RowPasses(RowTexts(r)));
     gXlsWriteAutoFilter(gProject().Workbook(), WorksheetName().toStdString(), range, FView.ToSheet(), hidden);
+}
+
+void TfrmProtocol::RestoreHistoryState(const TProjectHistoryStatePtr &aState)
+{
+    ForgetNumbers();
+    TfrmConfiguredTable::RestoreHistoryState(aState);
 }

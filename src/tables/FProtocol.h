@@ -86,6 +86,7 @@ public:
     QToolButton *SettingsButton() const { return FSettingsButton; }
 
     TProjectHistoryStatePtr CaptureHistoryState() override;
+    void RestoreHistoryState(const TProjectHistoryStatePtr &aState) override;
     void OpenTable(QObject *aSender) override;
     // Rows of older programs: highlighted rows formatted anew, colour values
     // stored without their names named (entries written since keep their
@@ -149,6 +150,12 @@ private:
     QPushButton *FFilterResetButton = nullptr;
     QPushButton *FClearButton = nullptr;
     bool FExportedInSave = false;
+    // The largest entry number and the latest clear, kept while entries are
+    // added (every step reads them; the protocol may hold many thousands).
+    // 0 / -1: to be counted again.
+    mutable int FKnownLargest = -1;
+    mutable int FKnownLatestClear = -1;
+    void ForgetNumbers() { FKnownLargest = FKnownLatestClear = -1; }
     std::weak_ptr<IProjectProtocol> FProtocol;
 };
 

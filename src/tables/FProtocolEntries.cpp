@@ -31,10 +31,12 @@ bool TfrmProtocol::IsEmptyProtocol() const
 
 int TfrmProtocol::NextProtocolNumber() const
 {
-    int largest = 0;
-    for (int r = FRowFirstX; r <= FRowLastX; ++r)
-        largest = std::max(largest, EntryNumberOf(r));
-    return largest + 1;
+    if (FKnownLargest < 0) {
+        FKnownLargest = 0;
+        for (int r = FRowFirstX; r <= FRowLastX; ++r)
+            FKnownLargest = std::max(FKnownLargest, EntryNumberOf(r));
+    }
+    return FKnownLargest + 1;
 }
 
 int TfrmProtocol::NormalEntryCount() const
@@ -51,11 +53,13 @@ int TfrmProtocol::NormalEntryCount() const
 
 int TfrmProtocol::LatestClearNumber() const
 {
-    int latest = 0;
-    for (int r = FRowFirstX; r <= FRowLastX; ++r)
-        if (GetCellOrEmpty(FColCol, r) == cClearColumn)
-            latest = std::max(latest, EntryNumberOf(r));
-    return latest;
+    if (FKnownLatestClear < 0) {
+        FKnownLatestClear = 0;
+        for (int r = FRowFirstX; r <= FRowLastX; ++r)
+            if (GetCellOrEmpty(FColCol, r) == cClearColumn)
+                FKnownLatestClear = std::max(FKnownLatestClear, EntryNumberOf(r));
+    }
+    return FKnownLatestClear;
 }
 
 bool TfrmProtocol::CanClearProtocol() const
@@ -138,10 +142,15 @@ void TfrmProtocol::InsertEntry(const TProtocolEntry &aEntry)
     SetCellNoChange(FColNewValue, row, gProtocolRenderValue(c.Kind, c.NewValue));
     FormatRow(row, aEntry.Highlight);
     Grid().AutoSizeRow(RealRow(row));
+    if (FKnownLargest >= 0)
+        FKnownLargest = std::max(FKnownLargest, n);
+    if (FKnownLatestClear >= 0 && c.ColumnName == cClearColumn)
+        FKnownLatestClear = std::max(FKnownLatestClear, n);
 }
 
 void TfrmProtocol::RemoveEntryRow(int aRow)
 {
+    ForgetNumbers();
     if (FRowFirstX == FRowLastX) {
         // The protocol keeps one row: it becomes the empty "L1".
         for (int c = 0; c <= LastColumn(); ++c) {
@@ -230,6 +239,7 @@ void TfrmProtocol::ApplyProtocolClear(const TProtocolEntry &aClearEntry)
 {
     if (!CanClearProtocol())
         throw EProjectHistory(QStringLiteral("Clearing the protocol is not permitted."));
+    ForgetNumbers();
     WithRollback([&] {
         for (int r = FRowLastX; r >= FRowFirstX; --r) {
             const QString column = GetCellOrEmpty(FColCol, r);

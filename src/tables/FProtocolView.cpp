@@ -36,7 +36,7 @@ bool ParseIdentifier(const QString &aText, QChar &aLetter, qlonglong &aNumber)
     if (aText.size() < 2)
         return false;
     bool ok = false;
-    aNumber = aText.mid(1).toLongLong(&ok);
+    aNumber = QStringView(aText).mid(1).toLongLong(&ok);
     aLetter = aText[0].toUpper();
     return ok;
 }
@@ -49,12 +49,16 @@ bool TfrmProtocol::IsRowShown(int aRow) const
 {
     if (aRow < FRowFirstX || aRow > FRowLastX || !IsEntryRow(aRow))
         return true;
-    const QStringList cells = RowTexts(aRow);
-    if (!FView.RowPasses(cells))
-        return false;
+    // Only the filtered columns are read (the filter runs over every row).
+    for (const TProtocolColumnFilter &f : FView.Filters) {
+        const QString text = GetCellOrEmpty(f.Column, aRow);
+        if (std::none_of(f.Values.begin(), f.Values.end(), [&](const QString &v) { return gProtocolSameText(v, text); }))
+            return false;
+    }
     const QString search = FSearchText.trimmed();
     if (FSuspendSearch > 0 || search.isEmpty())
         return true;
+    const QStringList cells = RowTexts(aRow);
     return std::any_of(cells.begin(), cells.end(), [&](const QString &c) { return c.contains(search, Qt::CaseInsensitive); });
 }
 
