@@ -165,5 +165,3 @@ void BM_BudgetAfterEditsOfEveryBlock(benchmark::State &aState)
 BENCHMARK(BM_BudgetAfterEditsOfEveryBlock)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

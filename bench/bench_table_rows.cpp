@@ -2,10 +2,8 @@
 // engine (identifier, formats, marks, proofs, sums), side by side with the
 // grid's own insertion and removal of one row.
 #include "platform/grid/TKVGridStore.h"
-#include "src/project/KVAccessRights.h"
 #include "src/table/FMaster.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -79,14 +77,3 @@ void BM_TableInsertAndDeleteRow(benchmark::State &aState)
 BENCHMARK(BM_TableInsertAndDeleteRow)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    gSetCurrentRights(0x3FFFF);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -106,7 +106,7 @@ void TKVGridStore::ApplyFilter()
     for (std::size_t r = 0; r < FRows.size(); ++r) {
         TKVGridRow& row = *FRows[r];
         const bool before = row.IsHiddenAny();
-        row.FFiltered = FFilterActive && int(r) >= FFixedRows && !MatchesFilter(int(r));
+        row.FFiltered = FFilterActive && int(r) >= FFixedRows && (!MatchesFilter(int(r)) || (RowFilter && !RowFilter(int(r))));
         const bool after = row.IsHiddenAny();
         FHiddenRowCount += int(after) - int(before);
     }

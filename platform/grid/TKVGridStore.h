@@ -305,6 +305,23 @@ public:
     // Whether the row's cells satisfy the filter conditions.
     bool MatchesFilter(int aRow) const;
 
+    // A filter of the owner's own beside the conditions: while the filter is
+    // active, a row below the fixed rows for which it returns false is hidden
+    // too (ApplyFilter asks it again).
+    std::function<bool(int aRow)> RowFilter;
+
+    // ---- Sorting (TKVGridSort.cpp) ----------------------------------------------
+    // Puts the rows aFirst..aLast (real, inclusive) in the order aLess gives
+    // (stable; aLess compares real rows as they stand before the sort). The
+    // rows travel whole, with their look, size, view state and content stamp;
+    // rows that belong to a merge, carry a picture or take part in a group
+    // raise EKVGridError and nothing moves.
+    void SortRows(int aFirst, int aLast, const std::function<bool(int aRowA, int aRowB)>& aLess);
+    // The column whose title shows the sort mark (-1: none) and its direction.
+    int SortMarkColumn() const { return FSortMarkCol; }
+    bool SortMarkDescending() const { return FSortMarkDescending; }
+    void SetSortMark(int aCol, bool aDescending);
+
     // ---- Search ----------------------------------------------------------------
     // Finds aText (substring) in any cell, fixed cells, hidden and suppressed
     // rows included, starting after (aCol, aRow) in row-major order (before it
@@ -411,6 +428,8 @@ private:
 
     std::vector<TGridFilterCondition> FFilter;
     bool FFilterActive = false;
+    int FSortMarkCol = -1;
+    bool FSortMarkDescending = false;
 
     int FUpdateCount = 0;
     unsigned FPendingChanges = 0;

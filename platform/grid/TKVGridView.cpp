@@ -377,6 +377,10 @@ void TKVGridView::PaintCell(QPainter& aPainter, int aCol, int aRow, const QRect&
             aPainter.drawLine(button.center().x(), button.top() + 2, button.center().x(), button.bottom() - 2);
         textRect.setLeft(textRect.left() + kNodeIndent);
     }
+    if (aRow == FFilterRow) {
+        PaintHeaderMarks(aPainter, aCol, aRow, aRect);
+        textRect.setRight(textRect.right() - 2 * FilterButtonRect(aRect).width());
+    }
     if (!look.FComment.isEmpty()) {
         const QPoint tr = aRect.topRight();
         const QPoint pts[3] = {tr + QPoint(-6, 0), tr, tr + QPoint(0, 6)};
@@ -983,6 +987,10 @@ void TKVGridView::HandleMousePress(QMouseEvent* aEvent)
             FSizingRow = row;
             FSizingStart = pos.y();
             FSizingOrigin = FStore->SavedRowHeight(row);
+            return;
+        }
+        if (row == FFilterRow && FilterButtonRect(cell).contains(pos)) {
+            OpenFilterDropDown(col);
             return;
         }
         if (NodeButtonHit(col, row, pos)) {

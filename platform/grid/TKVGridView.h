@@ -23,6 +23,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -36,6 +38,7 @@ class QKeyEvent;
 class QMouseEvent;
 class TKVGridClipboard;
 class TKVGridEditor;
+class TKVGridFilterDropDown;
 class TKVGridStore;
 class TKVGridUndoList;
 
@@ -107,6 +110,22 @@ public:
     // ---- search footer ----------------------------------------------------------
     void ShowSearchFooter();
     void HideSearchFooter();
+
+    // ---- filter drop-downs and sort mark (TKVGridViewFilter.cpp) -------------------
+    // Every cell of the real row aRow (-1: none) gets a filter button; the
+    // store's sort mark is drawn in the same row. A click on a button opens
+    // the column's drop-down, filled by OnFilterDropDown (nothing opens when
+    // it offers no entry).
+    void SetFilterDropDownRow(int aRow);
+    int FilterDropDownRow() const { return FFilterRow; }
+    void SetFilterDropDownSize(int aWidth, int aHeight) { FFilterDropDownSize = QSize(aWidth, aHeight); }
+    QRect FilterButtonRect(const QRect& aCell) const;
+    bool OpenFilterDropDown(int aCol);
+    TKVGridFilterDropDown* FilterDropDown() const;  // the open one, or null
+    void CloseFilterDropDown();
+    std::function<void(int aCol, QStringList& aItems, std::vector<bool>& aChecked)> OnFilterDropDown;
+    std::function<void(int aCol, int aIndex, std::vector<bool>& aChecked)> OnFilterCheckClick;
+    std::function<void(int aCol)> OnFilterDropDownClosed;
 
     // ---- owner events ---------------------------------------------------------------
     std::function<void(int aCol, int aRow, TGridEditorType& aType)> OnGetEditorType;
@@ -221,6 +240,11 @@ private:
         QString FText;
     };
     std::vector<TSpill> FSpills;
+
+    int FFilterRow = -1;
+    QSize FFilterDropDownSize{340, 240};
+    QPointer<TKVGridFilterDropDown> FFilterDropDown;
+    void PaintHeaderMarks(QPainter& aPainter, int aCol, int aRow, const QRect& aRect);
 
     int FLastPaintedCells = 0;
     int FLastPaintedPictures = 0;

@@ -757,3 +757,32 @@ void TXlsFile::ChargeActiveSheetCells(long long aCells) const
 std::string TXlsFile::ActiveSheetPart() const { return Active().Part; }
 
 const std::vector<std::string> &TXlsFile::DroppedParts() const { return FImpl->Package.DroppedNames(); }
+
+pugi::xml_document &TXlsFile::WorkbookDocument() const { return FImpl->Workbook; }
+
+const std::string &TXlsFile::WorkbookPart() const { return FImpl->WorkbookPart; }
+
+const TXlsRelationships &TXlsFile::WorkbookRelationships() const { return FImpl->WorkbookRels; }
+
+void TXlsFile::WorkbookChanged() { FImpl->WorkbookModified = true; }
+
+TZipPackage &TXlsFile::Package() const { return FImpl->Package; }
+
+void TXlsFile::ReadActiveSheetShell(pugi::xml_document &aShell) const
+{
+    const TSheet &sheet = Active();
+    if (!sheet.IsWorksheet)
+        throw EXlsError("The sheet \"" + sheet.Name + "\" is not a worksheet.");
+    if (sheet.Shell) {
+        aShell.reset(*sheet.Shell);
+        return;
+    }
+    gXlsLoadWorksheetShell(aShell, FImpl->Package.Get(sheet.Part), sheet.Part, FLimits);
+}
+
+void TXlsFile::EditActiveSheet(const std::function<void(pugi::xml_node aRoot, TXlsSheetContent &aContent)> &aEdit)
+{
+    TSheet &sheet = Active();
+    MakeEditable(sheet);
+    aEdit(sheet.Shell->document_element(), *sheet.Content);
+}

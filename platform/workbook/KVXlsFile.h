@@ -3,6 +3,9 @@
 #include "platform/workbook/KVXlsSheetContent.h"
 #include "platform/workbook/KVZipPackage.h"
 
+#include <pugixml.hpp>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,8 @@
 // are saved with their original bytes, so foreign sheets, views, defined
 // names, drawings and custom parts survive a save. Every failure raises
 // EXlsError with a text for the user. Texts are UTF-8.
+class TXlsRelationships;
+
 class TXlsFile {
 public:
     // A new workbook with one empty sheet named aFirstSheet.
@@ -69,6 +74,24 @@ public:
     // Entries of the opened package left out because their names lead out
     // of the package's folder; a save does not write them.
     const std::vector<std::string> &DroppedParts() const;
+
+    // Access for the writers of parts this class does not model (a sheet's
+    // auto filter, the workbook's defined names, document properties). The
+    // workbook part as a document tree, its package path and relationships;
+    // a change to the tree must be followed by WorkbookChanged, or the save
+    // keeps the part as it was read.
+    pugi::xml_document &WorkbookDocument() const;
+    const std::string &WorkbookPart() const;
+    const TXlsRelationships &WorkbookRelationships() const;
+    void WorkbookChanged();
+    // The package the workbook was read from and is saved into.
+    TZipPackage &Package() const;
+    // The active sheet's part without its cells (a copy, as a document tree):
+    // what the next save writes around the cells.
+    void ReadActiveSheetShell(pugi::xml_document &aShell) const;
+    // Lets aEdit change the active sheet's shell (everything but the cells)
+    // and its content; the next save writes both.
+    void EditActiveSheet(const std::function<void(pugi::xml_node aRoot, TXlsSheetContent &aContent)> &aEdit);
 
 private:
     struct TImpl;

@@ -31,7 +31,7 @@ public:
 class IProtocolHistoryState {
 public:
     virtual ~IProtocolHistoryState() = default;
-    virtual TProtocolSnapshot GetProtocolSnapshot() const = 0;
+    virtual const TProtocolSnapshot &GetProtocolSnapshot() const = 0;
 };
 
 // While it exists, every event of the grid (and of its view) is switched
@@ -73,7 +73,7 @@ public:
     QByteArray GetData() const override;
     const std::vector<int> &GetMetadata() const override { return FMetadata; }
     void RestoreGrid(TKVGridStore &aGrid, TKVGridView *aView) const override;
-    TProtocolSnapshot GetProtocolSnapshot() const override { return FProtocolSnapshot; }
+    const TProtocolSnapshot &GetProtocolSnapshot() const override { return FProtocolSnapshot; }
 
     TGridRect Selection() const { return FSelection; }
     int TopRow() const { return FTopRow; }

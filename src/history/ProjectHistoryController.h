@@ -28,7 +28,15 @@ public:
     virtual bool IsProtocolTable(const TFormKALVORATableAbs *aTable) const = 0;
     virtual TProjectHistoryEffectPtr CreateEffect(const std::vector<TProjectHistoryChange> &aChanges) = 0;
     virtual void MarkSaved() = 0;
+    // Whether the protocol (its entries or its view) differs from the saved one.
+    virtual bool IsModified() const = 0;
+    // Sets the protocol table's changed mark to IsModified.
     virtual void RefreshModified() = 0;
+    // The project setting that switches the protocol on or off was saved
+    // with another value: recorded as a highlighted entry, not undoable.
+    virtual void RecordLoggingChange(bool AOldValue, bool ANewValue) = 0;
+    // Removes every entry but the highlighted ones and records the clear.
+    virtual void ClearProtocol() = 0;
 };
 
 class TProjectHistoryController : public QObject {

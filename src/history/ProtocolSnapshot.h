@@ -4,10 +4,17 @@
 // rows with the cell values, formats and marks. A copy travels inside every
 // table history state, so the protocol can compare the states before and
 // after a step.
+//
+// Rows are immutable and shared: a capture takes over the rows of the
+// previous snapshot whose grid rows did not change since (their content
+// stamp is the same), so that a one-cell edit builds, compares and counts a
+// single row however large the table is.
 
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TProtocolColumn {
@@ -32,26 +39,26 @@ struct TProtocolRow {
     std::vector<TProtocolCell> Cells;
     bool operator==(const TProtocolRow &) const = default;
 };
+using TProtocolRowPtr = std::shared_ptr<const TProtocolRow>;
 
 struct TProtocolSnapshot {
     QString TableName;
     std::vector<TProtocolColumn> Columns;
-    std::vector<TProtocolRow> Rows;
-    bool operator==(const TProtocolSnapshot &) const = default;
+    std::vector<TProtocolRowPtr> Rows;
+    // Beside each row: the grid row's content stamp when it was read and
+    // whether this snapshot built the row (false: taken over from the
+    // previous snapshot, which counts its bytes).
+    std::vector<std::uint64_t> RowStamps;
+    std::vector<bool> OwnRows;
+    // What the rows were read under (the grid columns listed, the grid's
+    // default font, the sum row): rows are taken over only under the same.
+    QString Layout;
 
     bool IsEmpty() const { return TableName.isEmpty() && Columns.empty() && Rows.empty(); }
-    // Memory held, for the history's limits.
-    qint64 ByteCount() const
-    {
-        auto text = [](const QString &s) { return qint64(s.size()) * 2; };
-        qint64 n = qint64(sizeof(TProtocolSnapshot)) + text(TableName);
-        for (const TProtocolColumn &c : Columns)
-            n += qint64(sizeof(c)) + text(c.Key) + text(c.Caption) + text(c.FontFormat);
-        for (const TProtocolRow &r : Rows) {
-            n += qint64(sizeof(r)) + text(r.Key) + text(r.Caption);
-            for (const TProtocolCell &c : r.Cells)
-                n += qint64(sizeof(c)) + text(c.Value) + text(c.FontFormat);
-        }
-        return n;
-    }
+    // Memory the snapshot added when it was captured: rows taken over from
+    // the previous snapshot are counted there, so a chain of snapshots counts
+    // each row once.
+    qint64 ByteCount() const;
+    // Bytes of one row by the protocol's measure.
+    static qint64 RowByteCount(const TProtocolRow &aRow);
 };

@@ -220,6 +220,25 @@ void gOpenTables(QObject *aSender, TKVProjectOpenHost *aHost)
             open(t);
 }
 
+namespace {
+
+// Switching the protocol on or off: pending edits are recorded under the old
+// setting first, and a saved switch is itself recorded.
+void InstallProtocolSettingEvents()
+{
+    TKVIniMgr &ini = gKVIniMgr();
+    ini.FOnBeforeLoggingChange = [] { gProject().History().CompletePendingChanges(); };
+    ini.FOnLoggingSaved = [](bool aOld, bool aNew) {
+        TProjectHistoryController &history = gProject().History();
+        if (IProjectProtocol *protocol = history.Protocol()) {
+            protocol->RecordLoggingChange(aOld, aNew);
+            emit history.Changed();
+        }
+    };
+}
+
+} // namespace
+
 void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost &aHost,
                       const TKVProjectOpenOptions &aOptions)
 {
@@ -253,9 +272,15 @@ void gOpenProjectFile(const QString &aFile, QObject *aSender, TKVProjectOpenHost
     if (aOptions.StartHistory) {
         TProjectHistoryController &history = project.History();
         history.Stop();
+        // The protocol table (the one table that offers a recorder) records
+        // the steps of the others; the history leaves it out.
+        for (TFormKALVORATableAbs *t : project.Tables())
+            if (std::shared_ptr<IProjectProtocol> protocol = t->CreateProjectProtocol())
+                history.SetProtocol(std::move(protocol));
         for (TFormKALVORATableAbs *t : project.Tables())
             history.AddTable(t);
         history.Start();
+        InstallProtocolSettingEvents();
     }
     aHost.Opened();
 }
@@ -321,6 +346,8 @@ bool gSaveAllTablesToXLSFile(bool aSetFileName)
         if (gRenewProjectChecksum())
             projectTable->ForcedSaveTableToXLSFileWithoutChangingDate();
 
+        for (TFormKALVORATableAbs *t : project.Tables())
+            t->SaveProjectExcel();
         const std::string bytes = project.Workbook().SaveToBytes();
         saved = gReplaceProjectFile(gProjectFileNames(project.FileName()), bytes);
         if (saved) {

@@ -15,6 +15,7 @@
 #include "src/shell/KVApplication.h"
 #include "src/shell/KVExternalLaunch.h"
 #include "src/table/FKALVORATableAbs.h"
+#include "src/tables/FProtocol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -200,6 +201,12 @@ void TfrmKALVORAMain::TabChanged(int aIndex)
     gSetActiveTable(entered);
     if (entered)
         gRunAndReport([entered] { entered->EnterForm(entered); });
+    // The filter command belongs to the protocol, the one table with filters.
+    if (QAction *filters = Command(QStringLiteral("actAutoFilters"))) {
+        const bool protocol = qobject_cast<TfrmProtocol *>(entered) != nullptr;
+        filters->setVisible(protocol);
+        filters->setEnabled(protocol);
+    }
     UpdateUndoRedoState();
 }
 
@@ -246,6 +253,12 @@ void TfrmKALVORAMain::ConnectHandlers()
     });
     // The flag is read again afterwards (gShowConfigurator returns it).
     handle("actShowConfigurator", [this] { gShowConfigurator(this); });
+    // In the protocol the command shows every entry again (its filters and
+    // search go; the sort stays).
+    handle("actAutoFilters", [] {
+        if (auto *protocol = qobject_cast<TfrmProtocol *>(gActiveTable()))
+            protocol->ResetProtocolFilters();
+    });
     handle("actPrintAllTables", [] { gShowWarning(gLoadMessage(1, 30000)); });
 
     handle("actHelpKALVORAHomepage", [this] { HelpShellOpen(35); });

@@ -4,6 +4,7 @@
 #include "src/common/KVEnums.h"
 #include "src/common/FKALVORAAbs.h"
 #include "src/history/ProjectHistory.h"
+#include "src/history/ProtocolSnapshot.h"
 #include "src/table/KVFormalFindings.h"
 #include "src/table/KVRowFacts.h"
 #include "src/table/KVTableTypes.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class IProjectProtocol;
 class QMenu;
 class QWidget;
 class TKVGridStore;
@@ -182,6 +184,15 @@ public:
     // Cells (real col, row) that are never part of a history state: their
     // present content survives undo and redo.
     virtual std::vector<TGridCoord> HistoryExcludedCells() const { return {}; }
+    // The change protocol's view of the table (FKALVORATableAbsProtocol.cpp):
+    // columns and rows with every cell's value, colour and font. Rows of
+    // aPrevious (an earlier snapshot of this table) whose grid rows did not
+    // change since are taken over, not read again.
+    TProtocolSnapshot CaptureProtocolSnapshot(const TProtocolSnapshot *aPrevious = nullptr) const;
+    // The recorder of the project's change protocol when this table is the
+    // protocol; every other table has none. The project asks each table at
+    // opening, so it needs to know no table class.
+    virtual std::shared_ptr<IProjectProtocol> CreateProjectProtocol() { return nullptr; }
     virtual void EnterForm(QObject *aSender);
     virtual void OpenTable(QObject *aSender) = 0;
     // Once the project is open (checksum verified, changed marks cleared):
@@ -191,6 +202,9 @@ public:
     virtual void UpgradeStoredForm() {}
     // Writes the whole grid into the table's worksheet, keeping the view.
     virtual void ExportTable(QObject *aSender);
+    // Right before the project workbook is written: what the table keeps in
+    // the workbook beyond its cells (the protocol's filters and sort).
+    virtual void SaveProjectExcel() {}
     virtual bool UpdateTable(QObject *aSender);
     virtual bool IsTableInPhase(int aPhase) = 0;
     virtual void SetUserAccessRights(int aUserRole) = 0;
@@ -523,6 +537,9 @@ public:
     void GridRowSized(int aRealRow, bool aAll);
 
 protected:
+    // Whether the table's history states carry its protocol snapshot; the
+    // protocol itself is no subject of the protocol.
+    virtual bool RecordsInProtocol() const { return true; }
     // Tables that number from 0 (the project sheet); every other from 1.
     virtual bool IdentifierZeroAllowed() const { return false; }
     // The project sheet checks the workbook's version and updates itself in

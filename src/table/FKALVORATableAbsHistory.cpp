@@ -87,8 +87,12 @@ TProjectHistoryStatePtr TFormKALVORATableAbs::CaptureHistoryState()
             Grid().SetCellsEx(cell.first.X, cell.first.Y, QString());
 
     const auto *previous = dynamic_cast<const TGridHistoryState *>(FHistoryLastState.get());
-    auto state = std::make_shared<const TGridHistoryState>(Grid(), FGridView, metadata,
-                                                           TGridHistoryState::TCaptureProtocol(), previous);
+    TGridHistoryState::TCaptureProtocol protocol;
+    if (RecordsInProtocol())
+        protocol = [this, previous] {
+            return CaptureProtocolSnapshot(previous ? &previous->GetProtocolSnapshot() : nullptr);
+        };
+    auto state = std::make_shared<const TGridHistoryState>(Grid(), FGridView, metadata, protocol, previous);
     FHistoryLastState = state;
     return state;
 }

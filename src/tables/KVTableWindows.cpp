@@ -8,6 +8,7 @@
 #include "src/tables/FCodeReview.h"
 #include "src/tables/FMeasures.h"
 #include "src/tables/FProject.h"
+#include "src/tables/FProtocol.h"
 #include "src/tables/FRequirements.h"
 #include "src/tables/FValidation.h"
 #include "src/users/FPersons.h"
@@ -32,5 +33,6 @@ void gRegisterTableWindows()
     Register<TfrmIOList>("TfrmIOList");
     Register<TfrmModule>("TfrmModule");
     Register<TfrmCEMatrix>("TfrmCEMatrix");
+    Register<TfrmProtocol>("TfrmProtocol");
     Register<TfrmPersons>("TfrmPersons");
 }
