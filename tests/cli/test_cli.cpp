@@ -220,7 +220,9 @@ TEST_F(CliTest, DuplicatesAreListedWithTheirCells)
                                   QStringLiteral("warning A1 Safety functions!A13 2409"),
                                   QStringLiteral("warning A2.4 IO list!C9 5203"),
                                   // The module reading the replaced symbol lost its signal.
-                                  QStringLiteral("warning B3 Module architecture!D8 6604")}));
+                                  QStringLiteral("warning B3 Module architecture!D8 6604"),
+                                  // The matrix still shows I2's old symbol.
+                                  QStringLiteral("warning B4 Matrix C+E!E7 0")}));
     EXPECT_TRUE(doc.object().value(QStringLiteral("opened")).toBool());
 
     // Reading the checksum opens the project as the program does: the
