@@ -125,7 +125,16 @@ void TfrmCEMatrix::OpenTable(QObject *aSender)
     cbHideOutputs->setChecked(false);
     cbHideInputs->setChecked(gKVIniMgr().CEMatrix_ShowInputRows());
     HideBlock(FColFirstIN, FColLastIN, cbHideInputs->isChecked());
+    FitSignalRow();
     RefreshToolButtons();
+}
+
+void TfrmCEMatrix::FitSignalRow()
+{
+    // The signals stand upright: the row is as high as the longest needs.
+    constexpr int cPadding = 8;
+    if (FRowStart >= 0 && RealRow(cRowSignals) < MyGridAllRowCount())
+        Grid().AutoSizeRow(RealRow(cRowSignals), cPadding);
 }
 
 bool TfrmCEMatrix::IsTableInPhase(int aPhase) { return gIsWindowInPhase(etwCEMatrix, aPhase); }

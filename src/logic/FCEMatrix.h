@@ -169,6 +169,7 @@ private:
     void ColourInputCell(int aCol, int aRow);
     void ColourOutputCell(int aCol, int aRow);
     void HideBlock(int aFirst, int aLast, bool aHide);
+    void FitSignalRow();
     QString ColumnTitle(int aCol) const;
     // "SF3: ST" and the SF name, on two lines.
     QString CauseText(int aRow) const;

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int cMessageBase = 30000;
+constexpr int cSignalColWidth = 44;
 
 QString Message(int aNumber, const TKVArgs &aArgs = {}) { return gLoadMessage(aNumber, cMessageBase, aArgs); }
 
@@ -259,6 +260,8 @@ void TfrmCEMatrix::ApplyUpdatePlan(const TCEMatrixUpdatePlan &aPlan, const TCEMa
             SetCellNoChange(col, cRowSignals, insert.Signal);
             SetCellColor(col, cRowSignals, clYellow);
             MyGridSetRotated(col, cRowSignals, true);
+            // A signal column is narrow: its text stands upright.
+            SetColWidth(col, cSignalColWidth);
             const QString value = outputs ? QStringLiteral("NOP") : InputDefault();
             for (int r : numberedRows) {
                 SetCellNoChange(col, r, value);
@@ -268,6 +271,8 @@ void TfrmCEMatrix::ApplyUpdatePlan(const TCEMatrixUpdatePlan &aPlan, const TCEMa
         i = j;
     }
     AdjustCols(this);
+    if (!inserts.empty() || !aPlan.Inputs.SignalRewrites.empty() || !aPlan.Outputs.SignalRewrites.empty())
+        FitSignalRow();
     if (!aPlan.Inputs.Failed || !aPlan.Outputs.Failed)
         FUpdateReport += QLatin1Char('\n') + Message(aPlan.Inputs.Changed || aPlan.Outputs.Changed ? 4012 : 4013);
 

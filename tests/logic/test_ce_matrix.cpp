@@ -375,8 +375,8 @@ TEST_F(CEMatrix, DISABLED_Screenshots)
     ASSERT_TRUE(page);
     page->resize(1400, 700);
     page->show();
+    B4().setMinimumSize(1400, 760);
     B4().show();
-    B4().resize(1400, 700);
     QApplication::processEvents();
     if (!dir.isEmpty())
         B4().grab().save(dir + QStringLiteral("/ce_matrix_opened.png"));
