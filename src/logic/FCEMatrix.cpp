@@ -524,7 +524,8 @@ void TfrmCEMatrix::HideBlock(int aFirst, int aLast, bool aHide)
 {
     if (aFirst <= 0)
         return;
-    const TGridCoord cursor = GetVirtMousePosition();
+    // The grid's current cell keeps its column in view.
+    const TGridCoord cursor = ConvertDisplToVirt(Grid().Col(), Grid().Row());
     Grid().BeginUpdate();
     for (int c = aFirst; c <= aLast; ++c) {
         if (aHide && c != cursor.X)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -335,6 +336,69 @@ TEST_F(CEMatrix, HintsNameTheSignalAndTheCause)
     EXPECT_EQ(B4().CellHint(Col("I1"), Row("C4")).section(QLatin1Char('\n'), 0, 2),
               QStringLiteral("S1_NotHalt [EStop_Desk]\n-->\nSF4: ZH"));
     EXPECT_TRUE(B4().CellHint(B4().FColComment, Row("C4")).isEmpty());
+}
+
+TEST_F(CEMatrix, UndoingAnUpdateTakesOutTheColumnsItInsertedAndAColourOnlyEditUndoes)
+{
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrYes);
+    B4().DoDeleteIOColumn(Col("I5"));
+    TProjectHistoryController history(nullptr, nullptr, nullptr, [this] { return &B4(); });
+    history.AddTable(&B4());
+    history.Start();
+    const QStringList before = Titles();
+    Update();
+    history.Checkpoint();
+    ASSERT_EQ(Titles().size(), before.size() + 1);
+    history.Undo();
+    EXPECT_EQ(Titles(), before);
+    EXPECT_EQ(B4().FColLastIN - B4().FColFirstIN + 1, 5);
+    EXPECT_EQ(Cell("O1", "C1"), QStringLiteral("OFF\r\nnot (*IM1*) S_EStopOut"));
+
+    // "Markierung" in the editor changes only the colour: the matrix is
+    // changed, and the history takes the colour back.
+    B4().SetGridIsSaved();
+    const int col = Col("O1"), row = Row("C2");
+    const TColorRef colour = Color(col, row);
+    B4().FLogicEditor = [](ILogicEditorHost &aHost, bool) {
+        aHost.RemoteSetActualCellColor(clYellow);
+        return int(mrOk);
+    };
+    B4().GridDblClickCell(B4().RealCol(col), B4().RealRow(row));
+    EXPECT_EQ(Color(col, row), clYellow);
+    EXPECT_TRUE(B4().GetGridChanged());
+    history.Checkpoint();
+    history.Undo();
+    EXPECT_EQ(Color(col, row), colour);
+    history.Stop();
+}
+
+TEST_F(CEMatrix, HidingOutputsStopsTheUpdateAndHidingInputsIsKeptInTheSettings)
+{
+    B4().MyGridGotoCell(Col("I3"), Row("C1"));
+    B4().cbHideInputs->setChecked(true);
+    B4().HideInputsClicked();
+    for (const char *title : {"I1", "I2", "I4", "I5", "I6"})
+        EXPECT_TRUE(B4().IsSuppressedColumn(Col(title))) << title;
+    EXPECT_FALSE(B4().IsSuppressedColumn(Col("I3"))); // the column under the cursor stays
+    EXPECT_TRUE(gKVIniMgr().CEMatrix_ShowInputRows());
+    EXPECT_FALSE(B4().cbSelectionActivate->isEnabled());
+
+    B4().cbHideOutputs->setChecked(true);
+    B4().HideOutputsClicked();
+    EXPECT_TRUE(B4().IsSuppressedColumn(Col("O2")));
+    EXPECT_FALSE(B4().btnUpdateTable->isEnabled());
+    EXPECT_EQ(B4().btnUpdateTable->toolTip(), Msg(4041));
+
+    B4().cbHideInputs->setChecked(false);
+    B4().HideInputsClicked();
+    B4().cbHideOutputs->setChecked(false);
+    B4().HideOutputsClicked();
+    EXPECT_FALSE(B4().IsSuppressedColumn(Col("I1")));
+    EXPECT_TRUE(B4().btnUpdateTable->isEnabled());
+    EXPECT_EQ(B4().btnUpdateTable->toolTip(), Msg(4040));
+    EXPECT_TRUE(B4().cbSelectionActivate->isEnabled());
+    gKVIniMgr().SetCEMatrix_ShowInputRows(false);
 }
 
 TEST_F(CEMatrix, PastingIntoTheMatrixIsRefused)
