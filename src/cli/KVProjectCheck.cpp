@@ -309,9 +309,12 @@ void ReportReversibleSecrets(QList<TKVCheckFinding> &aFindings)
                           TKVSeverity::Warning});
 }
 
-// The logic of every output cell of the matrix: sound as a condition, and
-// naming only signals that are there and active.
-void ReportLogicCells(QList<TKVCheckFinding> &aFindings)
+// The matrix, read with A1, the IO list and B3 once: the logic of every
+// output cell (sound as a condition, naming only signals that are there and
+// active), then what "Tabelle aktualisieren" would change, without changing
+// it: a matrix that no longer shows the other tables documents something
+// else than the project holds.
+void ReportMatrix(QList<TKVCheckFinding> &aFindings)
 {
     TfrmCEMatrix *matrix = gFindTable<TfrmCEMatrix>();
     if (!matrix)
@@ -319,23 +322,11 @@ void ReportLogicCells(QList<TKVCheckFinding> &aFindings)
     TRowLookupBatch ioBatch(gFindTable<TfrmIOList>());
     TRowLookupBatch moduleBatch(gFindTable<TfrmModule>());
     const QString sheet = matrix->WorksheetName();
-    for (const TLogicCellFinding &f : gCheckLogicCells(*matrix, matrix->ReadSources()))
-        aFindings.append({sheet, CellOf(*matrix, f.Col, f.Row), f.MessageNumber, OneLine(f.Text), TKVSeverity::Warning});
-}
-
-// What "Tabelle aktualisieren" would change in the matrix, without changing
-// it: a matrix that no longer shows A1, the IO list and B3 documents
-// something else than the project holds.
-void ReportMatrixUpdate(QList<TKVCheckFinding> &aFindings)
-{
-    TfrmCEMatrix *matrix = gFindTable<TfrmCEMatrix>();
-    if (!matrix)
-        return;
-    TRowLookupBatch ioBatch(gFindTable<TfrmIOList>());
-    TRowLookupBatch moduleBatch(gFindTable<TfrmModule>());
-    const QString sheet = matrix->WorksheetName();
-    const TCEMatrixState state = matrix->ReadState();
     const TCEMatrixSources sources = matrix->ReadSources();
+    for (const TLogicCellFinding &f : gCheckLogicCells(*matrix, sources))
+        aFindings.append({sheet, CellOf(*matrix, f.Col, f.Row), f.MessageNumber, OneLine(f.Text), TKVSeverity::Warning});
+
+    const TCEMatrixState state = matrix->ReadState();
     bool built = !state.Inputs.empty() || !state.Outputs.empty();
     for (const TCEMatrixRow &row : state.Rows)
         built = built || row.Numbered;
@@ -417,8 +408,7 @@ TKVCheckResult gCheckProject(const QString &aFile, bool aAllChecks)
     RunFormalChecks<TfrmSFTable>(result.Findings, aAllChecks);
     RunFormalChecks<TfrmIOList>(result.Findings, aAllChecks);
     RunFormalChecks<TfrmModule>(result.Findings, aAllChecks);
-    ReportLogicCells(result.Findings);
-    ReportMatrixUpdate(result.Findings);
+    ReportMatrix(result.Findings);
     ReportReversibleSecrets(result.Findings);
     return result;
 }

@@ -3,6 +3,8 @@
 // functions for the cause and effect matrix.
 #include "src/engineering/FSFTable.h"
 
+#include "src/table/KVBlockTitle.h"
+
 #include "platform/grid/TKVGridClipboard.h"
 #include "platform/grid/TKVGridStore.h"
 #include "platform/grid/TKVGridView.h"
@@ -40,13 +42,6 @@ const TKVTableDef &SFTableDef()
     if (!def)
         throw EKVError(QStringLiteral("Missing table definition: TfrmSFTable"));
     return *def;
-}
-
-// The first letter (or two) and a number: "Q3", "B12".
-bool IsBlockTitle(const QString &aTitle, QChar aPrefix)
-{
-    static const QRegularExpression cNumber(QStringLiteral("^\\d+$"));
-    return aTitle.size() >= 2 && aTitle.at(0) == aPrefix && cNumber.match(aTitle.mid(1)).hasMatch();
 }
 
 } // namespace
@@ -195,11 +190,11 @@ void TfrmSFTable::ScanQBCols()
     const int cols = MyGridAllColCount() - FNrHiddenStartCols;
     for (int c = FColNr; c < cols; ++c) {
         const QString title = GetCellOrEmpty(c, FRowTitle).trimmed();
-        if (IsBlockTitle(title, QLatin1Char('Q'))) {
+        if (gIsBlockTitle(title, QLatin1Char('Q'))) {
             if (FColFirstQ == 0)
                 FColFirstQ = c;
             FColLastQ = c;
-        } else if (IsBlockTitle(title, QLatin1Char('B'))) {
+        } else if (gIsBlockTitle(title, QLatin1Char('B'))) {
             if (FColFirstBM == 0)
                 FColFirstBM = c;
             FColLastBM = c;

@@ -10,9 +10,7 @@ std::vector<TLogicCellFinding> gCheckLogicCells(const TfrmCEMatrix &aMatrix, con
     for (int r = aMatrix.FRowFirstX; r <= aMatrix.FRowLastX; ++r) {
         if (!aMatrix.IsNumberedRow(r))
             continue;
-        for (int c = aMatrix.FColFirstOUT; aMatrix.FColFirstOUT > 0 && c <= aMatrix.FColLastOUT; ++c) {
-            if (!aMatrix.IsColO(c))
-                continue;
+        for (int c : aMatrix.SignalColumns(true)) {
             const QString cell = aMatrix.GetCellOrEmpty(c, r);
             if (cell.trimmed().isEmpty())
                 continue;

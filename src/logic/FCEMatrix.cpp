@@ -10,6 +10,7 @@
 #include "src/engineering/FIOList.h"
 #include "src/logic/CodeVisualisation.h"
 #include "src/logic/FLogic.h"
+#include "src/logic/LogicColors.h"
 #include "src/project/KVAccessMatrix.h"
 #include "src/project/KVAccessRights.h"
 #include "src/project/KVProject.h"
@@ -19,6 +20,7 @@
 #include "src/settings/KVErrorReport.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
+#include "src/table/KVBlockTitle.h"
 #include "src/table/KVFindTable.h"
 #include "src/table/KVTableDefinitions.h"
 #include "src/table/KVTableListSources.h"
@@ -41,16 +43,6 @@ constexpr int cMessageBase = 30000;
 // Drag regions: columns move only within their block.
 constexpr int cRegionInputs = 10;
 constexpr int cRegionOutputs = 20;
-
-bool IsBlockTitle(const QString &aTitle, QChar aPrefix)
-{
-    if (aTitle.size() < 2 || aTitle.at(0) != aPrefix)
-        return false;
-    for (qsizetype i = 1; i < aTitle.size(); ++i)
-        if (!aTitle.at(i).isDigit())
-            return false;
-    return true;
-}
 
 // The one logic editor of the program; made on first use.
 int ShowLogicEditor(ILogicEditorHost &aHost, bool aMayEdit)
@@ -171,11 +163,11 @@ void TfrmCEMatrix::AdjustCols(QObject *aSender)
     const int cols = MyGridAllColCount() - FNrHiddenStartCols;
     for (int c = FColNr + 1; c < cols; ++c) {
         const QString title = GetCellOrEmpty(c, FRowTitle).trimmed();
-        if (IsBlockTitle(title, QLatin1Char('I'))) {
+        if (gIsBlockTitle(title, QLatin1Char('I'))) {
             if (FColFirstIN == 0)
                 FColFirstIN = c;
             FColLastIN = c;
-        } else if (IsBlockTitle(title, QLatin1Char('O'))) {
+        } else if (gIsBlockTitle(title, QLatin1Char('O'))) {
             if (FColFirstOUT == 0)
                 FColFirstOUT = c;
             FColLastOUT = c;
@@ -246,16 +238,6 @@ TColorRef TfrmCEMatrix::InputColor(const QString &aValue)
     return clNone;
 }
 
-TColorRef TfrmCEMatrix::OutputColor(const QString &aText)
-{
-    const QString head = aText.left(3);
-    if (head == QLatin1String("OFF"))
-        return cColorOFF;
-    if (head.startsWith(QLatin1String("ON")))
-        return cColorON;
-    return clWhite;
-}
-
 bool TfrmCEMatrix::NextInputValue(const QString &aValue, QString &aNext)
 {
     const QString v = aValue.trimmed();
@@ -277,7 +259,26 @@ bool TfrmCEMatrix::NextInputValue(const QString &aValue, QString &aNext)
 
 void TfrmCEMatrix::ColourInputCell(int aCol, int aRow) { SetCellColor(aCol, aRow, InputColor(GetCell(aCol, aRow))); }
 
-void TfrmCEMatrix::ColourOutputCell(int aCol, int aRow) { SetCellColor(aCol, aRow, OutputColor(GetCell(aCol, aRow))); }
+void TfrmCEMatrix::ColourOutputCell(int aCol, int aRow) { SetCellColor(aCol, aRow, gLogicCommandColor(GetCell(aCol, aRow))); }
+
+std::vector<int> TfrmCEMatrix::SignalColumns(bool aOutputs) const
+{
+    std::vector<int> cols;
+    const int first = aOutputs ? FColFirstOUT : FColFirstIN;
+    const int last = aOutputs ? FColLastOUT : FColLastIN;
+    for (int c = first; first > 0 && c <= last; ++c)
+        if (aOutputs ? IsColO(c) : IsColI(c))
+            cols.push_back(c);
+    return cols;
+}
+
+void TfrmCEMatrix::FillNewRowSignals(int aRow)
+{
+    for (int c : SignalColumns(false))
+        SetCellNoChange(c, aRow, InputDefault()), SetCellColor(c, aRow, clYellow);
+    for (int c : SignalColumns(true))
+        SetCellNoChange(c, aRow, QStringLiteral("NOP")), SetCellColor(c, aRow, clYellow);
+}
 
 // ----- Editing --------------------------------------------------------------------------------
 

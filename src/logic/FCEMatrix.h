@@ -70,12 +70,14 @@ public:
     static bool UseNewInputStyle();
     static QString InputDefault();
     static TColorRef InputColor(const QString &aValue);
-    static TColorRef OutputColor(const QString &aText);
     // The next state of an input cell on a double click; false for a value
     // outside the cycle (it then becomes "1").
     static bool NextInputValue(const QString &aValue, QString &aNext);
-    static constexpr TColorRef cColorON = gRGB(208, 255, 208);
-    static constexpr TColorRef cColorOFF = gRGB(255, 208, 208);
+
+    // The signal columns of a block, comment columns left out.
+    std::vector<int> SignalColumns(bool aOutputs) const;
+    // A new row's signal cells: the input default and "NOP", yellow.
+    void FillNewRowSignals(int aRow);
 
     // ----- Cells by the user -----
     void ToggleInputCell(int aCol, int aRow);

@@ -134,9 +134,8 @@ void TfrmCEMatrix::DoSetORow(int aRow, const QString &aCommand)
     if (!gAskYesNo(Message(4031, {GetNr(aRow).trimmed(), aCommand}), this, mbNo))
         return;
     std::vector<std::pair<int, int>> cells;
-    for (int c = FColFirstOUT; FColFirstOUT > 0 && c <= FColLastOUT; ++c)
-        if (IsColO(c))
-            cells.emplace_back(c, aRow);
+    for (int c : SignalColumns(true))
+        cells.emplace_back(c, aRow);
     WriteOutputCells(cells, aCommand);
 }
 
@@ -183,12 +182,7 @@ void TfrmCEMatrix::DoInsertTestRowBelow(int aRow)
     SetCellNoChange(FColSFNr, row, QStringLiteral("TF"));
     SetCellNoChange(FColSFName, row, Message(4023));
     InitProofColumnsOfRow(row);
-    for (int c = FColFirstIN; FColFirstIN > 0 && c <= FColLastIN; ++c)
-        if (IsColI(c))
-            SetCellNoChange(c, row, InputDefault()), SetCellColor(c, row, clYellow);
-    for (int c = FColFirstOUT; FColFirstOUT > 0 && c <= FColLastOUT; ++c)
-        if (IsColO(c))
-            SetCellNoChange(c, row, QStringLiteral("NOP")), SetCellColor(c, row, clYellow);
+    FillNewRowSignals(row);
     AdjustRows(this);
     CheckAllProofs(this);
     UndoRedo().Reset();

@@ -31,9 +31,7 @@ bool TfrmCEMatrix::GetListOfOutputs(QStringList &aOutputs, QStringList &aNames) 
     aNames.clear();
     const TfrmIOList *io = gFindTable<TfrmIOList>();
     QSet<QString> seen;
-    for (int c = FColFirstOUT; FColFirstOUT > 0 && c <= FColLastOUT; ++c) {
-        if (!IsColO(c))
-            continue;
+    for (int c : SignalColumns(true)) {
         const QString output = ColumnTitle(c);
         if (seen.contains(output))
             throw EKVError(QStringLiteral("Duplicate output in the cause and effect matrix: %1").arg(output));
@@ -102,9 +100,7 @@ bool TfrmCEMatrix::GetListOfLogicOfSF(const QString &aSFNr, const QString &aPrio
     for (int r = cFirstCauseRow; r <= FRowLastX; ++r) {
         if (!IsNumberedRow(r) || GetCellOrEmpty(FColSFNr, r).trimmed() != wanted)
             continue;
-        for (int c = FColFirstOUT; FColFirstOUT > 0 && c <= FColLastOUT; ++c) {
-            if (!IsColO(c))
-                continue;
+        for (int c : SignalColumns(true)) {
             const QString cell = GetCellOrEmpty(c, r);
             if (!gIsLogicCause(cell))
                 continue;
@@ -125,8 +121,8 @@ bool TfrmCEMatrix::GetListOfCauses(const QString &aOutput, const QString &aOpMod
     aCauses.clear();
     const QString title = aOutput.section(QLatin1Char(':'), 0, 0).trimmed();
     int col = -1;
-    for (int c = FColFirstOUT; FColFirstOUT > 0 && c <= FColLastOUT && col < 0; ++c)
-        if (IsColO(c) && GetCellOrEmpty(c, FRowTitle).trimmed() == title)
+    for (int c : SignalColumns(true))
+        if (col < 0 && GetCellOrEmpty(c, FRowTitle).trimmed() == title)
             col = c;
     const qsizetype colon = aOpMode.indexOf(QLatin1Char(':'));
     if (colon < 0)

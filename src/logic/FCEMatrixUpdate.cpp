@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -47,13 +48,10 @@ TCEMatrixState TfrmCEMatrix::ReadState() const
         row.SFK = GetCellOrEmpty(FColSFK, r);
         state.Rows.push_back(row);
     }
-    auto readBlock = [this](int aFirst, int aLast, bool aOutputs, std::vector<TCEMatrixColumn> &aColumns) {
-        for (int c = aFirst; aFirst > 0 && c <= aLast; ++c)
-            if (aOutputs ? IsColO(c) : IsColI(c))
-                aColumns.push_back({c, GetCellOrEmpty(c, FRowTitle).trimmed(), GetCellOrEmpty(c, cRowSignals).trimmed()});
-    };
-    readBlock(FColFirstIN, FColLastIN, false, state.Inputs);
-    readBlock(FColFirstOUT, FColLastOUT, true, state.Outputs);
+    for (const bool outputs : {false, true})
+        for (int c : SignalColumns(outputs))
+            (outputs ? state.Outputs : state.Inputs)
+                .push_back({c, GetCellOrEmpty(c, FRowTitle).trimmed(), GetCellOrEmpty(c, cRowSignals).trimmed()});
     state.FirstIN = FColFirstIN, state.LastIN = FColLastIN;
     state.FirstOUT = FColFirstOUT, state.LastOUT = FColLastOUT;
     state.ColTest = FColTest;
@@ -167,9 +165,9 @@ void TfrmCEMatrix::ApplyUpdatePlan(const TCEMatrixUpdatePlan &aPlan, const TCEMa
     if (aPlan.SFFailed) {
         gShowWarning(Message(4000));
     } else {
-        const std::vector<int> gone = aPlan.GoneRows;
+        const QSet<int> gone(aPlan.GoneRows.begin(), aPlan.GoneRows.end());
         for (int r = cFirstCauseRow; r <= FRowLastX; ++r)
-            SetCellColor(FColNr, r, std::find(gone.begin(), gone.end(), r) != gone.end() ? clRed : clNone);
+            SetCellColor(FColNr, r, gone.contains(r) ? clRed : clNone);
         const int roleCols[] = {FColSFPrio, FColOpMode, FColSFName, FColSFK};
         for (const TCEMatrixRowChange &change : aPlan.ChangedRows) {
             for (const auto &[role, value] : change.Cells) {
@@ -177,9 +175,8 @@ void TfrmCEMatrix::ApplyUpdatePlan(const TCEMatrixUpdatePlan &aPlan, const TCEMa
                 SetCellColor(roleCols[role], change.Row, clYellow);
             }
             WithdrawProofs(change.Row);
-            for (int c = FColFirstOUT; FColFirstOUT > 0 && c <= FColLastOUT; ++c)
-                if (IsColO(c))
-                    SetCellColor(c, change.Row, clYellow);
+            for (int c : SignalColumns(true))
+                SetCellColor(c, change.Row, clYellow);
         }
         // New rows at the end, numbered on from the highest identifier.
         int highest = 0;
@@ -203,12 +200,7 @@ void TfrmCEMatrix::ApplyUpdatePlan(const TCEMatrixUpdatePlan &aPlan, const TCEMa
                 SetCellNoChange(col, row, value);
                 SetCellColor(col, row, clYellow);
             }
-            for (int c = FColFirstIN; FColFirstIN > 0 && c <= FColLastIN; ++c)
-                if (IsColI(c))
-                    SetCellNoChange(c, row, InputDefault()), SetCellColor(c, row, clYellow);
-            for (int c = FColFirstOUT; FColFirstOUT > 0 && c <= FColLastOUT; ++c)
-                if (IsColO(c))
-                    SetCellNoChange(c, row, QStringLiteral("NOP")), SetCellColor(c, row, clYellow);
+            FillNewRowSignals(row);
         }
         FUpdateReport += QLatin1Char('\n') + Message(aPlan.SFChanged ? 4010 : 4011);
     }
@@ -222,9 +214,8 @@ void TfrmCEMatrix::ApplyUpdatePlan(const TCEMatrixUpdatePlan &aPlan, const TCEMa
             continue;
         }
         const bool outputs = block == &aPlan.Outputs;
-        for (int c = outputs ? FColFirstOUT : FColFirstIN; c > 0 && c <= (outputs ? FColLastOUT : FColLastIN); ++c)
-            if (outputs ? IsColO(c) : IsColI(c))
-                SetCellColor(c, FRowTitle, clNone);
+        for (int c : SignalColumns(outputs))
+            SetCellColor(c, FRowTitle, clNone);
         for (int c : block->GoneCols)
             SetCellColor(c, FRowTitle, clRed);
         for (const auto &[c, signal] : block->SignalRewrites) {

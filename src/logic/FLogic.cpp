@@ -2,6 +2,7 @@
 
 #include "src/common/KVGlobalFunc.h"
 #include "src/engineering/FIOList.h"
+#include "src/logic/LogicColors.h"
 #include "src/logic/LogicEditorHost.h"
 #include "src/logic/LogicExpression.h"
 #include "src/settings/KVDialogs.h"
@@ -247,7 +248,7 @@ void TfrmLogic::Prepare(ILogicEditorHost &aHost)
 
     BuildInputList();
     const TColorRef cellColor = aHost.RemoteGetActualCellColor();
-    FColor = cellColor == clNone ? cColorNOP : cellColor;
+    FColor = cellColor == clNone ? cLogicColorNOP : cellColor;
     RenderMemo();
     ApplyEnabling();
 }
@@ -463,15 +464,7 @@ void TfrmLogic::OperatorDoubleClicked(const QString &aOperator)
     RenderMemo();
 }
 
-TColorRef TfrmLogic::CommandColor() const
-{
-    const QString command = FLines.value(0).trimmed().toUpper();
-    if (command == cCommandON)
-        return cColorON;
-    if (command == cCommandOFF)
-        return cColorOFF;
-    return cColorNOP;
-}
+TColorRef TfrmLogic::CommandColor() const { return gLogicCommandColor(FLines.value(0).trimmed().toUpper()); }
 
 void TfrmLogic::OutputCommandClicked(const QString &aCommand)
 {
@@ -488,7 +481,7 @@ void TfrmLogic::btnMarkClick()
 {
     if (!FEditLogic)
         return;
-    FColor = FColor == cColorMarked ? CommandColor() : cColorMarked;
+    FColor = FColor == cLogicColorMarked ? CommandColor() : cLogicColorMarked;
     RenderMemo();
 }
 

@@ -2,6 +2,7 @@
 
 #include "src/common/FKALVORAAbs.h"
 #include "src/logic/LogicEditorOptions.h"
+#include "src/logic/LogicColors.h"
 #include "src/logic/LogicInputList.h"
 
 #include "platform/grid/KVGridTypes.h"
@@ -90,12 +91,6 @@ public:
     QCheckBox *cbLEShowOutputModules = nullptr;
     QCheckBox *cbLEAddInstanceNameToOutput = nullptr;
 
-    // The colours of the commands and of a marked cell.
-    static constexpr TColorRef cColorON = gRGB(208, 255, 208);
-    static constexpr TColorRef cColorOFF = gRGB(255, 208, 208);
-    static constexpr TColorRef cColorNOP = gRGB(255, 255, 255);
-    static constexpr TColorRef cColorMarked = gRGB(255, 255, 0);
-
 protected:
     void closeEvent(class QCloseEvent *aEvent) override;
 
@@ -121,7 +116,7 @@ private:
     bool FSettingSwitches = false;
     QStringList FLines;
     int FActiveLine = 0;
-    TColorRef FColor = cColorNOP;
+    TColorRef FColor = cLogicColorNOP;
     TLogicInputList FInputList;
     TLogicEditorDisplayOptions FOptions;
 };

@@ -10,6 +10,7 @@
 #include "src/engineering/FSFTable.h"
 #include "src/history/ProjectHistoryController.h"
 #include "src/logic/FCEMatrix.h"
+#include "src/logic/LogicColors.h"
 #include "src/project/KVProject.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
@@ -305,7 +306,7 @@ TEST_F(CEMatrix, TheLogicEditorEditsTheCellUnderTheDoubleClickAsOneUndoStep)
         shownIO = aHost.GetActualIO() + QLatin1Char('|') + aHost.GetActualIOName();
         shownSF = aHost.GetActualSFNr() + QLatin1Char('|') + aHost.GetActualSFK();
         aHost.RemoteSetActualCell(QStringLiteral("OFF\r\nnot (*IM4*) S_TwoHandOut"));
-        aHost.RemoteSetActualCellColor(TfrmCEMatrix::cColorOFF);
+        aHost.RemoteSetActualCellColor(cLogicColorOFF);
         return int(mrOk);
     };
     B4().GridDblClickCell(B4().RealCol(col), B4().RealRow(row));
@@ -313,7 +314,7 @@ TEST_F(CEMatrix, TheLogicEditorEditsTheCellUnderTheDoubleClickAsOneUndoStep)
     EXPECT_EQ(shownIO, QStringLiteral("O2|Q2_Rundtisch [EDM_Table]"));
     EXPECT_EQ(shownSF, QStringLiteral("SF4|ZH"));
     EXPECT_EQ(B4().GetCell(col, row), QStringLiteral("OFF\r\nnot (*IM4*) S_TwoHandOut"));
-    EXPECT_EQ(Color(col, row), TfrmCEMatrix::cColorOFF);
+    EXPECT_EQ(Color(col, row), cLogicColorOFF);
     ASSERT_TRUE(B4().UndoRedo().CanUndo());
     B4().UndoRedo().Undo();
     EXPECT_EQ(B4().GetCell(col, row), QStringLiteral("NOP"));

@@ -5,6 +5,7 @@
 #include "tests/tables/ProjectTablesSupport.h"
 
 #include "src/logic/FLogic.h"
+#include "src/logic/LogicColors.h"
 #include "src/logic/LogicEditorHost.h"
 #include "src/settings/KVIniMgr.h"
 #include "src/settings/KVMessages.h"
@@ -183,11 +184,11 @@ TEST_F(LogicEditor, OnlyTestCasesAndTheBaseStateMayBeSwitchedOn)
     // A test case row: ON colours the expression light green.
     FEditor->OutputCommandClicked(QStringLiteral("ON"));
     EXPECT_EQ(FEditor->Lines().first(), QStringLiteral("ON"));
-    EXPECT_EQ(FEditor->MemoColor(), TfrmLogic::cColorON);
+    EXPECT_EQ(FEditor->MemoColor(), cLogicColorON);
     FEditor->btnMarkClick();
-    EXPECT_EQ(FEditor->MemoColor(), TfrmLogic::cColorMarked);
+    EXPECT_EQ(FEditor->MemoColor(), cLogicColorMarked);
     FEditor->btnMarkClick();
-    EXPECT_EQ(FEditor->MemoColor(), TfrmLogic::cColorON);
+    EXPECT_EQ(FEditor->MemoColor(), cLogicColorON);
 }
 
 TEST_F(LogicEditor, OperatorsActOnTheActiveLineAsTheButtonsSay)
@@ -221,7 +222,7 @@ TEST_F(LogicEditor, ConfirmingWritesTheNormalisedTextTheColourAndChangedOptions)
     FEditor->btnApplyClick();
     EXPECT_EQ(FEditor->ModalResult(), mrOk);
     EXPECT_EQ(FCell.Text, QStringLiteral("OFF\r\n(*I1*) S1_NotHalt\r\nAND\r\nnot (*I2*) B20_LV_OSSD"));
-    EXPECT_EQ(FCell.Color, TfrmLogic::cColorNOP);
+    EXPECT_EQ(FCell.Color, cLogicColorNOP);
     EXPECT_TRUE(gKVIniMgr().ShowOutputSignals());
     EXPECT_TRUE(IniBytes().contains("ShowOutputSignals=True")) << IniBytes().constData();
 }
